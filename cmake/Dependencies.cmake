@@ -1,0 +1,30 @@
+# Third-party libraries, all from Debian 12 packages (scripts/setup installs them).
+# Each becomes an imported target named dep::<name> so areas link by name only.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+function(ornaly_pkg name module)
+  pkg_check_modules(${name} REQUIRED IMPORTED_TARGET GLOBAL ${module})
+  add_library(dep::${name} ALIAS PkgConfig::${name})
+endfunction()
+
+ornaly_pkg(sdl2 sdl2)
+ornaly_pkg(sdl2_image SDL2_image)
+ornaly_pkg(sdl2_ttf SDL2_ttf)
+ornaly_pkg(sdl2_mixer SDL2_mixer)
+ornaly_pkg(sodium libsodium)
+ornaly_pkg(sqlite3 sqlite3)
+ornaly_pkg(png libpng)
+ornaly_pkg(freetype freetype2)
+
+find_package(RapidJSON REQUIRED)
+add_library(dep_rapidjson INTERFACE)
+target_include_directories(dep_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
+target_compile_definitions(dep_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+add_library(dep::rapidjson ALIAS dep_rapidjson)
+
+find_package(GTest REQUIRED)
+find_package(benchmark QUIET)
+
+find_package(JNI QUIET COMPONENTS JVM)
+find_package(Java QUIET COMPONENTS Development)

@@ -1,0 +1,13 @@
+# Common compile flags for every target of the project: ornaly_options is linked
+# PRIVATE by each library and executable so warnings never leak to consumers.
+add_library(ornaly_options INTERFACE)
+target_compile_options(ornaly_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wshadow=local -Wnon-virtual-dtor>
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+if(ORNALY_WERROR)
+  target_compile_options(ornaly_options INTERFACE -Werror)
+endif()
+if(ORNALY_SANITIZE)
+  target_compile_options(ornaly_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(ornaly_options INTERFACE -fsanitize=address,undefined)
+endif()
