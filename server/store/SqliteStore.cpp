@@ -1,0 +1,500 @@
+#include "server/store/SqliteStore.h"
+
+#include "server/log/ServerLog.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <mutex>
+
+namespace ornaly::store {
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS devices(
+  id INTEGER PRIMARY KEY, game TEXT NOT NULL, key_hash TEXT NOT NULL UNIQUE,
+  alias TEXT NOT NULL UNIQUE, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS scores(
+  device INTEGER PRIMARY KEY REFERENCES devices(id), name TEXT NOT NULL, city TEXT NOT NULL,
+  country TEXT NOT NULL, score REAL NOT NULL, posted INTEGER NOT NULL, data TEXT NOT NULL DEFAULT '');
+CREATE TABLE IF NOT EXISTS accounts(
+  id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE COLLATE NOCASE, pass_hash TEXT NOT NULL,
+  email TEXT NOT NULL, name TEXT NOT NULL, city TEXT NOT NULL DEFAULT '',
+  country TEXT NOT NULL DEFAULT '', alias TEXT NOT NULL UNIQUE,
+  coins INTEGER NOT NULL DEFAULT 0 CHECK(coins >= 0), created INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS accounts_email ON accounts(email COLLATE NOCASE);
+CREATE TABLE IF NOT EXISTS account_backups(
+  account INTEGER NOT NULL REFERENCES accounts(id), game TEXT NOT NULL,
+  device INTEGER NOT NULL REFERENCES devices(id), PRIMARY KEY(account, game));
+CREATE TABLE IF NOT EXISTS tokens(
+  hash TEXT PRIMARY KEY, account INTEGER NOT NULL REFERENCES accounts(id),
+  issued INTEGER NOT NULL, expires INTEGER NOT NULL, revoked INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS tokens_account ON tokens(account);
+CREATE TABLE IF NOT EXISTS coin_audit(
+  id INTEGER PRIMARY KEY, account INTEGER NOT NULL REFERENCES accounts(id), delta INTEGER NOT NULL,
+  balance_after INTEGER NOT NULL, reason TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS messages(
+  id INTEGER PRIMARY KEY, game TEXT NOT NULL, type INTEGER NOT NULL, thid INTEGER NOT NULL,
+  account INTEGER NOT NULL REFERENCES accounts(id), name TEXT NOT NULL, text TEXT NOT NULL,
+  posted INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS messages_list ON messages(game, type, id);
+CREATE TABLE IF NOT EXISTS resets(
+  hash TEXT PRIMARY KEY, account INTEGER NOT NULL REFERENCES accounts(id),
+  expires INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS outbox(
+  id INTEGER PRIMARY KEY, recipient TEXT NOT NULL, subject TEXT NOT NULL, body TEXT NOT NULL,
+  created INTEGER NOT NULL);
+INSERT OR IGNORE INTO meta(key, value) VALUES('schema', '1');
+)sql";
+
+// One prepared statement, reset and cleared of its bindings when the scope ends.
+class Bound {
+ public:
+  explicit Bound(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~Bound() {
+    if (stmt_) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
+  Bound(const Bound&) = delete;
+  Bound& operator=(const Bound&) = delete;
+
+  explicit operator bool() const { return stmt_ != nullptr; }
+
+  Bound& text(int index, std::string_view value) {
+    if (stmt_) sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Bound& integer(int index, std::int64_t value) {
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+  }
+  Bound& real(int index, double value) {
+    if (stmt_) sqlite3_bind_double(stmt_, index, value);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
+  bool done() { return step() == SQLITE_DONE; }
+
+  std::string columnText(int column) const {
+    const auto* chars = sqlite3_column_text(stmt_, column);
+    return chars ? std::string(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                 : std::string();
+  }
+  std::int64_t columnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+  double columnReal(int column) const { return sqlite3_column_double(stmt_, column); }
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+constexpr const char* kAccountColumns =
+    "id, uid, pass_hash, email, name, city, country, alias, coins, created";
+constexpr const char* kScoreColumns =
+    "s.device, d.game, d.alias, s.name, s.city, s.country, s.score, s.posted";
+
+Account readAccount(const Bound& row) {
+  Account a;
+  a.id = row.columnInt(0);
+  a.uid = row.columnText(1);
+  a.passwordHash = row.columnText(2);
+  a.email = row.columnText(3);
+  a.name = row.columnText(4);
+  a.city = row.columnText(5);
+  a.country = row.columnText(6);
+  a.alias = row.columnText(7);
+  a.coins = row.columnInt(8);
+  a.createdAt = row.columnInt(9);
+  return a;
+}
+
+ScoreEntry readScore(const Bound& row) {
+  ScoreEntry e;
+  e.device = row.columnInt(0);
+  e.game = row.columnText(1);
+  e.alias = row.columnText(2);
+  e.name = row.columnText(3);
+  e.city = row.columnText(4);
+  e.country = row.columnText(5);
+  e.score = row.columnReal(6);
+  e.postedAt = row.columnInt(7);
+  return e;
+}
+
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(sqlite3* db) : db_(db) {}
+  ~SqliteStore() override {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+  }
+
+  std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash, std::string_view alias,
+                                    std::int64_t now) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("INSERT INTO devices(game, key_hash, alias, created) VALUES(?, ?, ?, ?)");
+    if (!q.text(1, game).text(2, keyHash).text(3, alias).integer(4, now).done()) return fail("addDevice");
+    return sqlite3_last_insert_rowid(db_);
+  }
+
+  std::optional<Device> findDevice(std::string_view keyHash) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("SELECT id, game, alias FROM devices WHERE key_hash = ?");
+    q.text(1, keyHash);
+    if (q.step() != SQLITE_ROW) return std::nullopt;
+    return Device{q.columnInt(0), q.columnText(1), q.columnText(2)};
+  }
+
+  bool saveScore(DeviceId device, const ScoreUpdate& u) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(
+        "INSERT INTO scores(device, name, city, country, score, posted, data) VALUES(?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT(device) DO UPDATE SET name = excluded.name, city = excluded.city, "
+        "country = excluded.country, score = excluded.score, posted = excluded.posted, "
+        "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END");
+    bool ok = q.integer(1, device).text(2, u.name).text(3, u.city).text(4, u.country).real(5, u.score)
+                  .integer(6, u.postedAt).text(7, u.data).done();
+    return ok || failed("saveScore");
+  }
+
+  std::optional<ScoreEntry> findScore(DeviceId device) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(scoreQuery("WHERE s.device = ?").c_str());
+    q.integer(1, device);
+    if (q.step() != SQLITE_ROW) return std::nullopt;
+    return readScore(q);
+  }
+
+  std::optional<ScoreEntry> findScoreByAlias(std::string_view alias) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(scoreQuery("WHERE d.alias = ?").c_str());
+    q.text(1, alias);
+    if (q.step() != SQLITE_ROW) return std::nullopt;
+    return readScore(q);
+  }
+
+  std::vector<ScoreEntry> allScores(std::string_view game) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(scoreQuery("WHERE d.game = ?").c_str());
+    q.text(1, game);
+    std::vector<ScoreEntry> rows;
+    while (q.step() == SQLITE_ROW) rows.push_back(readScore(q));
+    return rows;
+  }
+
+  std::optional<std::string> deviceBackup(DeviceId device) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("SELECT data FROM scores WHERE device = ? AND data <> ''");
+    q.integer(1, device);
+    if (q.step() != SQLITE_ROW) return std::nullopt;
+    return q.columnText(0);
+  }
+
+  bool linkBackup(AccountId account, std::string_view game, DeviceId device) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(
+        "INSERT INTO account_backups(account, game, device) VALUES(?, ?, ?) "
+        "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device");
+    return q.integer(1, account).text(2, game).integer(3, device).done() || failed("linkBackup");
+  }
+
+  std::optional<std::string> accountBackup(AccountId account, std::string_view game) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(
+        "SELECT s.data FROM account_backups b JOIN scores s ON s.device = b.device "
+        "WHERE b.account = ? AND b.game = ? AND s.data <> ''");
+    q.integer(1, account).text(2, game);
+    if (q.step() != SQLITE_ROW) return std::nullopt;
+    return q.columnText(0);
+  }
+
+  std::optional<AccountId> createAccount(const NewAccount& a) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("INSERT INTO accounts(uid, pass_hash, email, name, alias, created) VALUES(?, ?, ?, ?, ?, ?)");
+    q.text(1, a.uid).text(2, a.passwordHash).text(3, a.email).text(4, a.name).text(5, a.alias).integer(6, a.createdAt);
+    int rc = q.step();
+    if (rc == SQLITE_CONSTRAINT) return std::nullopt;  // uid or alias taken: an answer, not a fault
+    if (rc != SQLITE_DONE) return fail("createAccount");
+    return sqlite3_last_insert_rowid(db_);
+  }
+
+  std::optional<Account> findAccount(AccountId id) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(accountQuery("WHERE id = ?").c_str());
+    q.integer(1, id);
+    return oneAccount(q);
+  }
+
+  std::optional<Account> findAccountByUid(std::string_view uid) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(accountQuery("WHERE uid = ?").c_str());
+    q.text(1, uid);
+    return oneAccount(q);
+  }
+
+  std::optional<Account> findAccountByEmail(std::string_view email) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(accountQuery("WHERE email = ? COLLATE NOCASE ORDER BY id LIMIT 1").c_str());
+    q.text(1, email);
+    return oneAccount(q);
+  }
+
+  std::optional<Account> findAccountByAlias(std::string_view alias) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(accountQuery("WHERE alias = ?").c_str());
+    q.text(1, alias);
+    return oneAccount(q);
+  }
+
+  bool updateProfile(AccountId id, const ProfileUpdate& u) override {
+    std::lock_guard lock(mutex_);
+    if (!exec("BEGIN IMMEDIATE")) return false;
+    bool ok;
+    {
+      Bound q = prepare(
+          "UPDATE accounts SET name = ?, email = ?, city = ?, country = ?, "
+          "pass_hash = CASE WHEN ? = '' THEN pass_hash ELSE ? END WHERE id = ?");
+      ok = q.text(1, u.name).text(2, u.email).text(3, u.city).text(4, u.country).text(5, u.passwordHash)
+               .text(6, u.passwordHash).integer(7, id).done() && sqlite3_changes(db_) == 1;
+    }
+    if (ok && !u.passwordHash.empty()) ok = revokeLocked(id);
+    return finish(ok, "updateProfile");
+  }
+
+  bool setPassword(AccountId id, std::string_view passwordHash) override {
+    std::lock_guard lock(mutex_);
+    if (!exec("BEGIN IMMEDIATE")) return false;
+    bool ok;
+    {
+      Bound q = prepare("UPDATE accounts SET pass_hash = ? WHERE id = ?");
+      ok = q.text(1, passwordHash).integer(2, id).done() && sqlite3_changes(db_) == 1;
+    }
+    ok = ok && revokeLocked(id);
+    return finish(ok, "setPassword");
+  }
+
+  bool addToken(std::string_view tokenHash, const Token& t) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("INSERT INTO tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)");
+    return q.text(1, tokenHash).integer(2, t.account).integer(3, t.issuedAt).integer(4, t.expiresAt).done() ||
+           failed("addToken");
+  }
+
+  std::optional<Token> findToken(std::string_view tokenHash, std::int64_t now) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("SELECT account, issued, expires FROM tokens WHERE hash = ? AND revoked = 0 AND expires > ?");
+    q.text(1, tokenHash).integer(2, now);
+    if (q.step() != SQLITE_ROW) return std::nullopt;
+    return Token{q.columnInt(0), q.columnInt(1), q.columnInt(2)};
+  }
+
+  bool revokeTokens(AccountId account) override {
+    std::lock_guard lock(mutex_);
+    return revokeLocked(account) || failed("revokeTokens");
+  }
+
+  CoinChange changeCoins(AccountId account, std::int64_t delta, std::string_view reason, std::int64_t now) override {
+    std::lock_guard lock(mutex_);
+    if (!exec("BEGIN IMMEDIATE")) return {CoinOutcome::failed, 0};
+    std::int64_t balance = 0;
+    {
+      Bound q = prepare("SELECT coins FROM accounts WHERE id = ?");
+      q.integer(1, account);
+      if (q.step() != SQLITE_ROW) {
+        exec("ROLLBACK");
+        return {CoinOutcome::noAccount, 0};
+      }
+      balance = q.columnInt(0);
+    }
+    if (balance + delta < 0) {
+      exec("ROLLBACK");
+      return {CoinOutcome::insufficient, balance};
+    }
+    bool ok;
+    {
+      Bound q = prepare("UPDATE accounts SET coins = ? WHERE id = ?");
+      ok = q.integer(1, balance + delta).integer(2, account).done();
+    }
+    if (ok) {
+      Bound q = prepare("INSERT INTO coin_audit(account, delta, balance_after, reason, at) VALUES(?, ?, ?, ?, ?)");
+      ok = q.integer(1, account).integer(2, delta).integer(3, balance + delta).text(4, reason).integer(5, now).done();
+    }
+    if (!finish(ok, "changeCoins")) return {CoinOutcome::failed, balance};
+    return {CoinOutcome::ok, balance + delta};
+  }
+
+  std::vector<CoinAudit> coinAudit(AccountId account) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("SELECT account, delta, balance_after, reason, at FROM coin_audit WHERE account = ? ORDER BY id");
+    q.integer(1, account);
+    std::vector<CoinAudit> rows;
+    while (q.step() == SQLITE_ROW) {
+      rows.push_back({q.columnInt(0), q.columnInt(1), q.columnInt(2), q.columnText(3), q.columnInt(4)});
+    }
+    return rows;
+  }
+
+  std::vector<CoinEntry> allCoins() override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("SELECT id, alias, name, city, country, coins FROM accounts ORDER BY id");
+    std::vector<CoinEntry> rows;
+    while (q.step() == SQLITE_ROW) {
+      rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnText(3), q.columnText(4), q.columnInt(5)});
+    }
+    return rows;
+  }
+
+  std::optional<std::int64_t> addMessage(const NewMessage& m) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES(?, ?, ?, ?, ?, ?, ?)");
+    q.text(1, m.game).integer(2, m.type).integer(3, m.thid).integer(4, m.account).text(5, m.name).text(6, m.text)
+        .integer(7, m.postedAt);
+    if (!q.done()) return fail("addMessage");
+    return sqlite3_last_insert_rowid(db_);
+  }
+
+  std::vector<Message> listMessages(std::string_view game, int type, std::int64_t index, int count) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare(
+        "SELECT m.id, m.game, m.type, m.thid, m.account, a.alias, m.name, m.text, m.posted "
+        "FROM messages m JOIN accounts a ON a.id = m.account WHERE m.game = ? AND m.type = ? "
+        "ORDER BY m.id DESC LIMIT ? OFFSET ?");
+    q.text(1, game).integer(2, type).integer(3, count).integer(4, index);
+    std::vector<Message> rows;
+    while (q.step() == SQLITE_ROW) {
+      rows.push_back({q.columnInt(0), q.columnText(1), static_cast<int>(q.columnInt(2)), q.columnInt(3),
+                      q.columnInt(4), q.columnText(5), q.columnText(6), q.columnText(7), q.columnInt(8)});
+    }
+    return rows;
+  }
+
+  bool addReset(std::string_view tokenHash, AccountId account, std::int64_t expiresAt, const OutboxMail& mail) override {
+    std::lock_guard lock(mutex_);
+    if (!exec("BEGIN IMMEDIATE")) return false;
+    bool ok;
+    {
+      Bound q = prepare("INSERT INTO resets(hash, account, expires) VALUES(?, ?, ?)");
+      ok = q.text(1, tokenHash).integer(2, account).integer(3, expiresAt).done();
+    }
+    if (ok) {
+      Bound q = prepare("INSERT INTO outbox(recipient, subject, body, created) VALUES(?, ?, ?, ?)");
+      ok = q.text(1, mail.recipient).text(2, mail.subject).text(3, mail.body).integer(4, mail.createdAt).done();
+    }
+    return finish(ok, "addReset");
+  }
+
+  std::optional<AccountId> consumeReset(std::string_view tokenHash, std::int64_t now) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("UPDATE resets SET used = 1 WHERE hash = ? AND used = 0 AND expires > ? RETURNING account");
+    q.text(1, tokenHash).integer(2, now);
+    if (q.step() != SQLITE_ROW) return std::nullopt;
+    AccountId account = q.columnInt(0);
+    if (q.step() != SQLITE_DONE) return fail("consumeReset");
+    return account;
+  }
+
+  std::vector<OutboxMail> outbox() override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("SELECT id, recipient, subject, body, created FROM outbox ORDER BY id");
+    std::vector<OutboxMail> rows;
+    while (q.step() == SQLITE_ROW) {
+      rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnText(3), q.columnInt(4)});
+    }
+    return rows;
+  }
+
+  bool removeOutboxMail(std::int64_t id) override {
+    std::lock_guard lock(mutex_);
+    Bound q = prepare("DELETE FROM outbox WHERE id = ?");
+    return (q.integer(1, id).done() && sqlite3_changes(db_) == 1) || failed("removeOutboxMail");
+  }
+
+ private:
+  static std::string accountQuery(const char* where) {
+    return std::string("SELECT ") + kAccountColumns + " FROM accounts " + where;
+  }
+  static std::string scoreQuery(const char* where) {
+    return std::string("SELECT ") + kScoreColumns + " FROM scores s JOIN devices d ON d.id = s.device " + where;
+  }
+
+  static std::optional<Account> oneAccount(Bound& q) {
+    if (q.step() != SQLITE_ROW) return std::nullopt;
+    return readAccount(q);
+  }
+
+  // Statements are cached by their text; the cache lives as long as the
+  // connection. Caller holds mutex_.
+  Bound prepare(const char* sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        log::write(log::Level::error, "store_prepare_failed", {{"reason", sqlite3_errmsg(db_)}});
+        return Bound(nullptr);
+      }
+      it = statements_.emplace(sql, stmt).first;
+    }
+    return Bound(it->second);
+  }
+
+  bool exec(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    log::write(log::Level::error, "store_exec_failed", {{"reason", message ? message : "unknown"}});
+    sqlite3_free(message);
+    return false;
+  }
+
+  bool revokeLocked(AccountId account) {
+    Bound q = prepare("UPDATE tokens SET revoked = 1 WHERE account = ?");
+    return q.integer(1, account).done();
+  }
+
+  // Commits a transaction that went well, rolls back one that did not.
+  bool finish(bool ok, const char* what) {
+    if (ok && exec("COMMIT")) return true;
+    exec("ROLLBACK");
+    return failed(what);
+  }
+
+  bool failed(const char* what) {
+    log::write(log::Level::error, "store_write_failed", {{"op", what}, {"reason", sqlite3_errmsg(db_)}});
+    return false;
+  }
+  std::nullopt_t fail(const char* what) {
+    failed(what);
+    return std::nullopt;
+  }
+
+  sqlite3* db_;
+  std::mutex mutex_;
+  std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path, const SqliteOptions& options) {
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    log::write(log::Level::error, "store_open_failed", {{"path", path}, {"reason", db ? sqlite3_errmsg(db) : "no memory"}});
+    sqlite3_close(db);
+    return nullptr;
+  }
+  std::string setup = "PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; ";
+  setup += options.fullSync ? "PRAGMA synchronous = FULL;" : "PRAGMA synchronous = NORMAL;";
+  setup += kSchema;
+  char* message = nullptr;
+  if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+    log::write(log::Level::error, "store_open_failed", {{"path", path}, {"reason", message ? message : "unknown"}});
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return std::make_unique<SqliteStore>(db);
+}
+
+}  // namespace ornaly::store

@@ -1,0 +1,51 @@
+#pragma once
+// The store test suite, run against every backend. A backend joins by
+// instantiating it with a factory:
+//
+//   INSTANTIATE_TEST_SUITE_P(MyBackend, StoreSuite,
+//       ::testing::Values(StoreBackend{"MyBackend", &openMine, &reopenMine}), backendName);
+//
+// open(dir) answers a store over fresh, empty storage owned by dir (called
+// once per test); reopen(dir) answers a new store over the same storage, to
+// check what a restart keeps.
+#include "TempDir.h"
+#include "server/store/Store.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace ornaly::testing {
+
+struct StoreBackend {
+  std::string name;
+  std::function<std::unique_ptr<store::Store>(const std::string& dir)> open;
+  std::function<std::unique_ptr<store::Store>(const std::string& dir)> reopen;
+};
+
+inline void PrintTo(const StoreBackend& backend, std::ostream* out) { *out << backend.name; }
+inline std::string backendName(const ::testing::TestParamInfo<StoreBackend>& param) { return param.param.name; }
+
+class StoreSuite : public ::testing::TestWithParam<StoreBackend> {
+ protected:
+  void SetUp() override {
+    store_ = GetParam().open(dir_.path().string());
+    ASSERT_TRUE(store_) << "backend " << GetParam().name << " did not open";
+  }
+  // Drops the current store and opens the same storage again.
+  store::Store& reopen() {
+    store_.reset();
+    store_ = GetParam().reopen(dir_.path().string());
+    EXPECT_TRUE(store_);
+    return *store_;
+  }
+  store::Store& db() { return *store_; }
+
+  TempDir dir_;
+  std::unique_ptr<store::Store> store_;
+};
+
+}  // namespace ornaly::testing

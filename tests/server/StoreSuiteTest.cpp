@@ -1,0 +1,231 @@
+// The behaviour every store backend must share. Instantiated per backend (see
+// StoreSuite.h).
+#include "StoreSuite.h"
+
+namespace ornaly::testing {
+namespace {
+
+using namespace store;
+
+AccountId makeAccount(Store& db, const std::string& uid, const std::string& alias,
+                      const std::string& email = "a@example.org") {
+  auto id = db.createAccount({uid, "hash-" + uid, email, "Name " + uid, alias, 100});
+  EXPECT_TRUE(id);
+  return id.value_or(0);
+}
+
+TEST_P(StoreSuite, DevicesAreFoundByKeyHashOnly) {
+  auto id = db().addDevice("orvane", "keyhash1", "alias1", 10);
+  ASSERT_TRUE(id);
+  auto found = db().findDevice("keyhash1");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->id, *id);
+  EXPECT_EQ(found->game, "orvane");
+  EXPECT_EQ(found->alias, "alias1");
+  EXPECT_FALSE(db().findDevice("alias1"));
+  EXPECT_FALSE(db().findDevice("KEYHASH1"));
+  // A key hash or alias that is already taken is refused.
+  EXPECT_FALSE(db().addDevice("orvane", "keyhash1", "alias2", 11));
+  EXPECT_FALSE(db().addDevice("orvane", "keyhash2", "alias1", 11));
+}
+
+TEST_P(StoreSuite, EmptyBackupNeverOverwritesAStoredOne) {
+  DeviceId d = *db().addDevice("orvane", "k", "a", 1);
+  EXPECT_FALSE(db().deviceBackup(d));
+  ASSERT_TRUE(db().saveScore(d, {"Ann", "Oslo", "NO", 500, "", 5}));
+  EXPECT_FALSE(db().deviceBackup(d)) << "an empty first backup is no backup";
+  ASSERT_TRUE(db().saveScore(d, {"Ann", "Oslo", "NO", 600, "eyJ9", 6}));
+  ASSERT_TRUE(db().saveScore(d, {"Ann B", "Rome", "IT", 700, "", 7}));
+  EXPECT_EQ(db().deviceBackup(d).value_or(""), "eyJ9");
+  auto entry = db().findScore(d);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->name, "Ann B");
+  EXPECT_EQ(entry->city, "Rome");
+  EXPECT_EQ(entry->country, "IT");
+  EXPECT_DOUBLE_EQ(entry->score, 700);
+  EXPECT_EQ(entry->postedAt, 7);
+  EXPECT_EQ(entry->alias, "a");
+  auto byAlias = db().findScoreByAlias("a");
+  ASSERT_TRUE(byAlias);
+  EXPECT_EQ(byAlias->device, d);
+}
+
+TEST_P(StoreSuite, AllScoresListsOneGame) {
+  DeviceId a = *db().addDevice("orvane", "k1", "a1", 1);
+  DeviceId b = *db().addDevice("orvane", "k2", "a2", 1);
+  DeviceId c = *db().addDevice("other", "k3", "a3", 1);
+  for (DeviceId d : {a, b, c}) ASSERT_TRUE(db().saveScore(d, {"n", "c", "k", double(d), "", 1}));
+  auto rows = db().allScores("orvane");
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& row : rows) EXPECT_EQ(row.game, "orvane");
+}
+
+TEST_P(StoreSuite, AccountBackupFollowsTheLinkedDevice) {
+  AccountId acc = makeAccount(db(), "ann", "p1");
+  DeviceId d1 = *db().addDevice("orvane", "k1", "a1", 1);
+  DeviceId d2 = *db().addDevice("orvane", "k2", "a2", 1);
+  ASSERT_TRUE(db().saveScore(d1, {"n", "c", "k", 1, "ONE=", 1}));
+  ASSERT_TRUE(db().saveScore(d2, {"n", "c", "k", 2, "TWO=", 2}));
+  EXPECT_FALSE(db().accountBackup(acc, "orvane"));
+  ASSERT_TRUE(db().linkBackup(acc, "orvane", d1));
+  EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "ONE=");
+  ASSERT_TRUE(db().linkBackup(acc, "orvane", d2));
+  EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "TWO=");
+  EXPECT_FALSE(db().accountBackup(acc, "other"));
+}
+
+TEST_P(StoreSuite, UserNamesAreUniqueIgnoringCase) {
+  AccountId id = makeAccount(db(), "Ann", "p1", "Ann@Example.org");
+  EXPECT_FALSE(db().createAccount({"ann", "h", "x@example.org", "n", "p2", 1}));
+  EXPECT_FALSE(db().createAccount({"bob", "h", "x@example.org", "n", "p1", 1})) << "alias taken";
+  auto found = db().findAccountByUid("ANN");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->id, id);
+  EXPECT_EQ(found->uid, "Ann");
+  EXPECT_EQ(found->passwordHash, "hash-Ann");
+  EXPECT_EQ(found->coins, 0);
+  EXPECT_EQ(db().findAccountByEmail("ann@example.ORG").value_or(Account{}).id, id);
+  EXPECT_EQ(db().findAccountByAlias("p1").value_or(Account{}).id, id);
+  EXPECT_FALSE(db().findAccountByUid("Anna"));
+  EXPECT_FALSE(db().findAccount(id + 1000));
+}
+
+TEST_P(StoreSuite, ProfileUpdateKeepsPasswordWhenEmptyAndRevokesOnChange) {
+  AccountId id = makeAccount(db(), "ann", "p1");
+  ASSERT_TRUE(db().addToken("t1", {id, 10, 1000}));
+  ASSERT_TRUE(db().updateProfile(id, {"Ann", "new@example.org", "Oslo", "NO", ""}));
+  auto a = db().findAccount(id);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->passwordHash, "hash-ann");
+  EXPECT_EQ(a->city, "Oslo");
+  EXPECT_EQ(a->country, "NO");
+  EXPECT_EQ(a->email, "new@example.org");
+  EXPECT_TRUE(db().findToken("t1", 20)) << "keeping the password keeps the tokens";
+
+  ASSERT_TRUE(db().updateProfile(id, {"Ann", "new@example.org", "Oslo", "NO", "hash-new"}));
+  EXPECT_EQ(db().findAccount(id)->passwordHash, "hash-new");
+  EXPECT_FALSE(db().findToken("t1", 20));
+
+  ASSERT_TRUE(db().addToken("t2", {id, 30, 1000}));
+  ASSERT_TRUE(db().setPassword(id, "hash-reset"));
+  EXPECT_EQ(db().findAccount(id)->passwordHash, "hash-reset");
+  EXPECT_FALSE(db().findToken("t2", 40));
+  EXPECT_FALSE(db().updateProfile(id + 1000, {"x", "y", "z", "w", ""}));
+  EXPECT_FALSE(db().setPassword(id + 1000, "h"));
+}
+
+TEST_P(StoreSuite, TokensExpireAndRevoke) {
+  AccountId ann = makeAccount(db(), "ann", "p1");
+  AccountId bob = makeAccount(db(), "bob", "p2");
+  ASSERT_TRUE(db().addToken("ta", {ann, 10, 100}));
+  ASSERT_TRUE(db().addToken("tb", {bob, 10, 100}));
+  auto t = db().findToken("ta", 99);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->account, ann);
+  EXPECT_EQ(t->issuedAt, 10);
+  EXPECT_EQ(t->expiresAt, 100);
+  EXPECT_FALSE(db().findToken("ta", 100));
+  ASSERT_TRUE(db().revokeTokens(ann));
+  EXPECT_FALSE(db().findToken("ta", 50));
+  EXPECT_TRUE(db().findToken("tb", 50)) << "revoking one account leaves the others";
+  EXPECT_FALSE(db().addToken("tb", {ann, 10, 100})) << "a token hash is unique";
+}
+
+TEST_P(StoreSuite, CoinsNeverGoNegativeAndEveryChangeIsAudited) {
+  AccountId id = makeAccount(db(), "ann", "p1");
+  struct Case {
+    std::int64_t delta;
+    CoinOutcome outcome;
+    std::int64_t balance;
+  };
+  const Case cases[] = {
+      {5, CoinOutcome::ok, 5},           {-3, CoinOutcome::ok, 2},  {-3, CoinOutcome::insufficient, 2},
+      {-2, CoinOutcome::ok, 0},          {-1, CoinOutcome::insufficient, 0}, {99, CoinOutcome::ok, 99},
+  };
+  std::int64_t applied = 0;
+  for (const auto& c : cases) {
+    auto change = db().changeCoins(id, c.delta, "test", 50);
+    EXPECT_EQ(change.outcome, c.outcome) << "delta " << c.delta;
+    EXPECT_EQ(change.balance, c.balance) << "delta " << c.delta;
+    if (c.outcome == CoinOutcome::ok) ++applied;
+  }
+  EXPECT_EQ(db().findAccount(id)->coins, 99);
+  auto audit = db().coinAudit(id);
+  ASSERT_EQ(audit.size(), static_cast<std::size_t>(applied));
+  EXPECT_EQ(audit[0].delta, 5);
+  EXPECT_EQ(audit[1].balanceAfter, 2);
+  EXPECT_EQ(audit.back().balanceAfter, 99);
+  EXPECT_EQ(audit.back().reason, "test");
+  EXPECT_EQ(db().changeCoins(id + 1000, 1, "test", 50).outcome, CoinOutcome::noAccount);
+  auto coins = db().allCoins();
+  ASSERT_EQ(coins.size(), 1u);
+  EXPECT_EQ(coins[0].coins, 99);
+  EXPECT_EQ(coins[0].alias, "p1");
+}
+
+TEST_P(StoreSuite, MessagesPageNewestFirstPerGameAndType) {
+  AccountId id = makeAccount(db(), "ann", "p1");
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_TRUE(db().addMessage({"orvane", 1, 0, id, "Ann", "forum " + std::to_string(i), i}));
+  }
+  ASSERT_TRUE(db().addMessage({"orvane", 2, 0, id, "Ann", "feedback", 20}));
+  ASSERT_TRUE(db().addMessage({"other", 1, 0, id, "Ann", "elsewhere", 21}));
+  auto first = db().listMessages("orvane", 1, 0, 10);
+  ASSERT_EQ(first.size(), 10u);
+  EXPECT_EQ(first[0].text, "forum 14");
+  EXPECT_EQ(first[0].alias, "p1");
+  EXPECT_EQ(first[0].name, "Ann");
+  auto second = db().listMessages("orvane", 1, 10, 10);
+  ASSERT_EQ(second.size(), 5u);
+  EXPECT_EQ(second.back().text, "forum 0");
+  EXPECT_TRUE(db().listMessages("orvane", 1, 15, 10).empty());
+  auto feedback = db().listMessages("orvane", 2, 0, 10);
+  ASSERT_EQ(feedback.size(), 1u);
+  EXPECT_EQ(feedback[0].text, "feedback");
+}
+
+TEST_P(StoreSuite, ResetTokensWorkOnceAndExpire) {
+  AccountId id = makeAccount(db(), "ann", "p1");
+  ASSERT_TRUE(db().addReset("r1", id, 100, {0, "a@example.org", "Reset", "link r1", 10}));
+  ASSERT_TRUE(db().addReset("r2", id, 100, {0, "a@example.org", "Reset", "link r2", 11}));
+  EXPECT_FALSE(db().consumeReset("r2", 100)) << "expired";
+  EXPECT_EQ(db().consumeReset("r1", 99).value_or(0), id);
+  EXPECT_FALSE(db().consumeReset("r1", 99)) << "used";
+  EXPECT_FALSE(db().consumeReset("nope", 1));
+  auto mails = db().outbox();
+  ASSERT_EQ(mails.size(), 2u);
+  EXPECT_EQ(mails[0].recipient, "a@example.org");
+  EXPECT_EQ(mails[0].body, "link r1");
+  ASSERT_TRUE(db().removeOutboxMail(mails[0].id));
+  EXPECT_FALSE(db().removeOutboxMail(mails[0].id));
+  EXPECT_EQ(db().outbox().size(), 1u);
+}
+
+TEST_P(StoreSuite, EverythingSurvivesAReopen) {
+  AccountId id = makeAccount(db(), "ann", "p1");
+  DeviceId d = *db().addDevice("orvane", "k", "a", 1);
+  ASSERT_TRUE(db().saveScore(d, {"n", "c", "k", 42.5, "QUJD", 3}));
+  ASSERT_TRUE(db().linkBackup(id, "orvane", d));
+  ASSERT_TRUE(db().addToken("t", {id, 1, 100}));
+  ASSERT_EQ(db().changeCoins(id, 7, "test", 1).outcome, CoinOutcome::ok);
+  ASSERT_TRUE(db().addMessage({"orvane", 1, 0, id, "Ann", "hello", 2}));
+  Store& again = reopen();
+  EXPECT_TRUE(again.findDevice("k"));
+  EXPECT_DOUBLE_EQ(again.findScore(d).value_or(ScoreEntry{}).score, 42.5);
+  EXPECT_EQ(again.accountBackup(id, "orvane").value_or(""), "QUJD");
+  EXPECT_TRUE(again.findToken("t", 5));
+  EXPECT_EQ(again.findAccount(id).value_or(Account{}).coins, 7);
+  EXPECT_EQ(again.listMessages("orvane", 1, 0, 10).size(), 1u);
+}
+
+TEST_P(StoreSuite, TextIsStoredVerbatimNeverInterpreted) {
+  const std::string nasty = "x'); DROP TABLE accounts; -- \"\\ \xc3\xa9";
+  AccountId id = makeAccount(db(), nasty, "p1");
+  EXPECT_EQ(db().findAccount(id).value_or(Account{}).uid, nasty);
+  ASSERT_TRUE(db().addMessage({"orvane", 1, 0, id, nasty, nasty, 1}));
+  EXPECT_EQ(db().listMessages("orvane", 1, 0, 1).at(0).text, nasty);
+  EXPECT_TRUE(db().findAccountByUid(nasty));
+}
+
+}  // namespace
+}  // namespace ornaly::testing
