@@ -1,0 +1,93 @@
+#include "server/rank/MemoryRanks.h"
+
+#include "server/rank/RankRows.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace server {
+
+MemoryRanks::MemoryRanks(RankClock clock) : clock_(std::move(clock)) {
+  const std::int64_t now = clock_();
+  for (Board board : allBoards) shelves_[static_cast<std::size_t>(board)].period = periodOf(board, now);
+}
+
+MemoryRanks::Shelf& MemoryRanks::current(Board board) {
+  Shelf& shelf = shelves_[static_cast<std::size_t>(board)];
+  if (board != Board::daily && board != Board::weekly) return shelf;
+  const std::int64_t period = periodOf(board, clock_());
+  if (shelf.period.load(std::memory_order_acquire) != period) {
+    std::unique_lock guard(shelf.lock);
+    if (shelf.period.load(std::memory_order_relaxed) != period) {
+      shelf.tree.clear();
+      shelf.period.store(period, std::memory_order_release);
+    }
+  }
+  return shelf;
+}
+
+bool MemoryRanks::set(Board board, PlayerId player, double score) {
+  if (!std::isfinite(score)) {
+    rankLog("refusing a non-finite score for player %llu on %s", static_cast<unsigned long long>(player),
+            boardName(board));
+    return false;
+  }
+  Shelf& shelf = current(board);
+  std::unique_lock guard(shelf.lock);
+  shelf.tree.set(player, score);
+  return true;
+}
+
+bool MemoryRanks::erase(Board board, PlayerId player) {
+  Shelf& shelf = current(board);
+  std::unique_lock guard(shelf.lock);
+  shelf.tree.erase(player);
+  return true;
+}
+
+std::optional<Standing> MemoryRanks::rank(Board board, PlayerId player) {
+  Shelf& shelf = current(board);
+  std::shared_lock guard(shelf.lock);
+  return shelf.tree.standing(player);
+}
+
+std::optional<std::vector<RankEntry>> MemoryRanks::top(Board board, std::size_t count) {
+  Shelf& shelf = current(board);
+  std::shared_lock guard(shelf.lock);
+  return shelf.tree.range(1, count);
+}
+
+std::optional<std::vector<RankEntry>> MemoryRanks::ahead(Board board, PlayerId player, std::size_t count) {
+  Shelf& shelf = current(board);
+  std::shared_lock guard(shelf.lock);
+  const Standing standing = shelf.tree.standing(player);
+  if (standing.rank <= 1) return std::vector<RankEntry>{};
+  const std::uint64_t first = standing.rank > count ? standing.rank - count : 1;
+  return shelf.tree.range(first, standing.rank - first);
+}
+
+std::optional<std::uint64_t> MemoryRanks::size(Board board) {
+  Shelf& shelf = current(board);
+  std::shared_lock guard(shelf.lock);
+  return shelf.tree.size();
+}
+
+bool MemoryRanks::load(Board board, std::span<const RankRow> rows) {
+  const std::int64_t now = clock_();
+  const std::vector<RankRow> kept = rowsToRank(board, rows, now);
+  OrderStatisticTree fresh;
+  fresh.build(kept);
+  Shelf& shelf = shelves_[static_cast<std::size_t>(board)];
+  std::unique_lock guard(shelf.lock);
+  shelf.tree = std::move(fresh);
+  shelf.period.store(periodOf(board, now), std::memory_order_release);
+  return true;
+}
+
+std::size_t MemoryRanks::memoryBytes(Board board) const {
+  const Shelf& shelf = shelves_[static_cast<std::size_t>(board)];
+  std::shared_lock guard(shelf.lock);
+  return shelf.tree.memoryBytes();
+}
+
+}  // namespace server

@@ -1,0 +1,106 @@
+#pragma once
+// The rank engine owns every leaderboard's order and answers rank, top-N and
+// "players just ahead"; the store owns the scores themselves and the API asks
+// this engine only for positions. Ranks start at 1 (the highest score); equal
+// scores are ordered by the smaller player id first, so every backend and every
+// server instance gives the same answer for the same data.
+//
+// Daily and weekly boards belong to a period (the UTC day; the ISO week, which
+// starts on Monday 00:00 UTC): the first operation after a period ends finds
+// the board empty. Time comes from an injected clock so tests can cross the
+// boundaries.
+//
+// Every implementation is safe to call from many server threads at once.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace server {
+
+enum class Board : std::uint8_t { daily, weekly, allTime, coins };
+inline constexpr Board allBoards[] = {Board::daily, Board::weekly, Board::allTime, Board::coins};
+const char* boardName(Board board);  // "daily", "weekly", "all", "coins"
+
+// The store's numeric id of whoever is ranked (a device's player row for the
+// score boards, an account for the coin board).
+using PlayerId = std::uint64_t;
+
+// Seconds since the Unix epoch, UTC.
+using RankClock = std::function<std::int64_t()>;
+RankClock systemRankClock();
+
+// The period a timed board's entries belong to: days or ISO weeks since the
+// epoch; 0 for the untimed boards.
+std::int64_t periodOf(Board board, std::int64_t unixSeconds);
+
+struct RankEntry {
+  PlayerId player = 0;
+  double score = 0;
+  std::uint64_t rank = 0;  // 1-based
+  bool operator==(const RankEntry&) const = default;
+};
+
+// A player's place on one board; rank 0 means the player is not on it.
+struct Standing {
+  std::uint64_t rank = 0;
+  double score = 0;
+  bool operator==(const Standing&) const = default;
+};
+
+// One stored score used to rebuild a board at start; `at` is when it was
+// written (seconds since the epoch), which decides whether a daily or weekly
+// row still belongs to the current period.
+struct RankRow {
+  PlayerId player = 0;
+  double score = 0;
+  std::int64_t at = 0;
+};
+
+// Every operation returns false / nullopt only when the backend could not
+// answer (a Redis connection lost, a non-finite score); the reason is logged.
+class Ranks {
+ public:
+  virtual ~Ranks() = default;
+
+  // Insert or update the player's score.
+  virtual bool set(Board board, PlayerId player, double score) = 0;
+  // Removing a player who is not on the board succeeds.
+  virtual bool erase(Board board, PlayerId player) = 0;
+
+  virtual std::optional<Standing> rank(Board board, PlayerId player) = 0;
+  // The first `count` players, rank 1 first.
+  virtual std::optional<std::vector<RankEntry>> top(Board board, std::size_t count) = 0;
+  // Up to `count` players ranked immediately above `player`, best first and
+  // ending with the one just ahead; empty when the player leads or is absent.
+  virtual std::optional<std::vector<RankEntry>> ahead(Board board, PlayerId player,
+                                                      std::size_t count) = 0;
+  virtual std::optional<std::uint64_t> size(Board board) = 0;
+
+  // Replaces the board's contents with `rows` (the store's rows at start).
+  // Timed boards keep only the rows of the current period; when a player has
+  // several rows the last one wins.
+  virtual bool load(Board board, std::span<const RankRow> rows) = 0;
+
+  // Bytes the backend holds in this process for the board's index.
+  virtual std::size_t memoryBytes(Board board) const = 0;
+
+  // A posted score goes to the daily, weekly and all-time boards at once.
+  bool setScore(PlayerId player, double score);
+};
+
+struct RankSettings {
+  std::string backend = "memory";  // "memory" or "redis"
+  std::string redisHost = "127.0.0.1";
+  int redisPort = 6379;
+  std::string redisKeyPrefix = "ornaly:rank";  // instances sharing ranks use one prefix
+  int redisTimeoutMs = 1000;
+};
+
+// nullptr (reason logged) for an unknown backend or an unreachable Redis.
+std::unique_ptr<Ranks> makeRanks(const RankSettings& settings, RankClock clock = systemRankClock());
+
+}  // namespace server

@@ -1,0 +1,26 @@
+#pragma once
+// The rank backends the rank suite runs over.
+#include "server/rank/Ranks.h"
+
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct RankBackend {
+  std::string name;
+  int steps;  // length of the randomised run (a network round trip costs more)
+  // Empty when the backend can run here, otherwise why the tests are skipped.
+  std::function<std::string()> unavailable;
+  std::function<std::unique_ptr<Ranks>(RankClock)> make;
+};
+
+std::vector<RankBackend> rankBackends();
+
+// Test names and messages show the backend's name.
+inline void PrintTo(const RankBackend& backend, std::ostream* out) { *out << backend.name; }
+
+}  // namespace server
