@@ -5,7 +5,7 @@
 #include <cmath>
 #include <mutex>
 
-namespace server {
+namespace ornaly::rank {
 
 MemoryRanks::MemoryRanks(RankClock clock) : clock_(std::move(clock)) {
   const std::int64_t now = clock_();
@@ -28,7 +28,7 @@ MemoryRanks::Shelf& MemoryRanks::current(Board board) {
 
 bool MemoryRanks::set(Board board, PlayerId player, double score) {
   if (!std::isfinite(score)) {
-    rankLog("refusing a non-finite score for player %llu on %s", static_cast<unsigned long long>(player),
+    rankLog("refusing a non-finite score for player %lld on %s", static_cast<long long>(player),
             boardName(board));
     return false;
   }
@@ -90,4 +90,4 @@ std::size_t MemoryRanks::memoryBytes(Board board) const {
   return shelf.tree.memoryBytes();
 }
 
-}  // namespace server
+}  // namespace ornaly::rank

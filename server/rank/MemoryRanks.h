@@ -8,7 +8,7 @@
 #include <atomic>
 #include <shared_mutex>
 
-namespace server {
+namespace ornaly::rank {
 
 class MemoryRanks final : public Ranks {
  public:
@@ -36,4 +36,4 @@ class MemoryRanks final : public Ranks {
   std::array<Shelf, std::size(allBoards)> shelves_;
 };
 
-}  // namespace server
+}  // namespace ornaly::rank

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-namespace server {
+namespace ornaly::rank {
 namespace {
 
 std::uint64_t mix(std::uint64_t x) {
@@ -296,4 +296,4 @@ void OrderStatisticTree::tableErase(PlayerId player) {
   slots_[hole] = nil;
 }
 
-}  // namespace server
+}  // namespace ornaly::rank

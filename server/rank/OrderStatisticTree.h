@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace server {
+namespace ornaly::rank {
 
 class OrderStatisticTree {
  public:
@@ -64,4 +64,4 @@ class OrderStatisticTree {
   std::vector<std::uint32_t> scratch_;  // nodes touched by one insert's split
 };
 
-}  // namespace server
+}  // namespace ornaly::rank

@@ -4,14 +4,14 @@
 
 #include <vector>
 
-namespace server {
+namespace ornaly::rank {
 
 // The rows a board is rebuilt from: timed boards keep the current period's
 // rows only, non-finite scores are dropped (logged), and of several rows for
 // one player the last one wins.
 std::vector<RankRow> rowsToRank(Board board, std::span<const RankRow> rows, std::int64_t now);
 
-// One line on the server's error stream, tagged "rank".
+// One warning in the server log (event "rank").
 void rankLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-}  // namespace server
+}  // namespace ornaly::rank

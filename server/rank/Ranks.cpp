@@ -1,5 +1,6 @@
 #include "server/rank/Ranks.h"
 
+#include "server/log/ServerLog.h"
 #include "server/rank/MemoryRanks.h"
 #include "server/rank/RankRows.h"
 
@@ -10,7 +11,7 @@
 #include <cstdio>
 #include <unordered_map>
 
-namespace server {
+namespace ornaly::rank {
 namespace {
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
@@ -86,7 +87,7 @@ void rankLog(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  std::fprintf(stderr, "[rank] %s\n", line);
+  log::write(log::Level::warn, "rank", {{"detail", line}});
 }
 
 std::unique_ptr<Ranks> makeRanks(const RankSettings& settings, RankClock clock) {
@@ -95,4 +96,4 @@ std::unique_ptr<Ranks> makeRanks(const RankSettings& settings, RankClock clock) 
   return nullptr;
 }
 
-}  // namespace server
+}  // namespace ornaly::rank

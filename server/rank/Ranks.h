@@ -10,7 +10,8 @@
 // the board empty. Time comes from an injected clock so tests can cross the
 // boundaries.
 //
-// Every implementation is safe to call from many server threads at once.
+// One Ranks holds the boards of one game. Every implementation is safe to call
+// from many server threads at once.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,15 +20,15 @@
 #include <string>
 #include <vector>
 
-namespace server {
+namespace ornaly::rank {
 
 enum class Board : std::uint8_t { daily, weekly, allTime, coins };
 inline constexpr Board allBoards[] = {Board::daily, Board::weekly, Board::allTime, Board::coins};
 const char* boardName(Board board);  // "daily", "weekly", "all", "coins"
 
-// The store's numeric id of whoever is ranked (a device's player row for the
-// score boards, an account for the coin board).
-using PlayerId = std::uint64_t;
+// The store's numeric id of whoever is ranked (the device for the score
+// boards, the account for the coin board).
+using PlayerId = std::int64_t;
 
 // Seconds since the Unix epoch, UTC.
 using RankClock = std::function<std::int64_t()>;
@@ -103,4 +104,4 @@ struct RankSettings {
 // nullptr (reason logged) for an unknown backend or an unreachable Redis.
 std::unique_ptr<Ranks> makeRanks(const RankSettings& settings, RankClock clock = systemRankClock());
 
-}  // namespace server
+}  // namespace ornaly::rank

@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-namespace server {
+namespace ornaly::rank {
 namespace {
 
 TEST(RankMemory, ConcurrentWritersAndReadersLeaveAConsistentBoard) {
@@ -59,4 +59,4 @@ TEST(RankMemory, ARebuiltBoardEqualsOneBuiltBySettingEachRow) {
 }
 
 }  // namespace
-}  // namespace server
+}  // namespace ornaly::rank

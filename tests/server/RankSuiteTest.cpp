@@ -11,7 +11,7 @@
 #include <set>
 #include <unordered_map>
 
-namespace server {
+namespace ornaly::rank {
 namespace {
 
 constexpr std::int64_t monday2026_12_21 = 1797811200;
@@ -233,4 +233,4 @@ INSTANTIATE_TEST_SUITE_P(Backends, RankSuite, ::testing::ValuesIn(rankBackends()
                          [](const auto& param) { return param.param.name; });
 
 }  // namespace
-}  // namespace server
+}  // namespace ornaly::rank

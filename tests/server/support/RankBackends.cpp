@@ -2,7 +2,7 @@
 
 #include "server/rank/MemoryRanks.h"
 
-namespace server {
+namespace ornaly::rank {
 
 std::vector<RankBackend> rankBackends() {
   return {
@@ -11,4 +11,4 @@ std::vector<RankBackend> rankBackends() {
   };
 }
 
-}  // namespace server
+}  // namespace ornaly::rank

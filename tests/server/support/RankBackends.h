@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace server {
+namespace ornaly::rank {
 
 struct RankBackend {
   std::string name;
@@ -23,4 +23,4 @@ std::vector<RankBackend> rankBackends();
 // Test names and messages show the backend's name.
 inline void PrintTo(const RankBackend& backend, std::ostream* out) { *out << backend.name; }
 
-}  // namespace server
+}  // namespace ornaly::rank
