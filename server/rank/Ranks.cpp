@@ -3,6 +3,7 @@
 #include "server/log/ServerLog.h"
 #include "server/rank/MemoryRanks.h"
 #include "server/rank/RankRows.h"
+#include "server/rank/RedisRanks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,6 +93,7 @@ void rankLog(const char* format, ...) {
 
 std::unique_ptr<Ranks> makeRanks(const RankSettings& settings, RankClock clock) {
   if (settings.backend == "memory") return std::make_unique<MemoryRanks>(std::move(clock));
+  if (settings.backend == "redis") return RedisRanks::connect(settings, std::move(clock));
   rankLog("unknown rank_backend \"%s\" (memory or redis)", settings.backend.c_str());
   return nullptr;
 }

@@ -142,15 +142,19 @@ TEST_P(RankSuite, DailyAndWeeklyBoardsEmptyAtTheirUtcBoundaries) {
       {"ISO week across the new year", monday2026_12_21 + 7 * day + 60, monday2026_12_21 + 11 * day, false, true},
       {"a week later on the same weekday", monday2026_12_21 + 3 * day, monday2026_12_21 + 10 * day, false, false},
   };
+  // Each case ranks its own player, so a backend that keeps older periods
+  // apart (Redis keys per period) is judged on that case alone.
+  PlayerId player = 0;
   for (const Case& c : cases) {
+    ++player;
     now = c.from;
-    ASSERT_TRUE(ranks->setScore(1, 100));
-    ASSERT_TRUE(ranks->set(Board::coins, 1, 5));
+    ASSERT_TRUE(ranks->setScore(player, 100));
+    ASSERT_TRUE(ranks->set(Board::coins, player, 5));
     now = c.to;
-    EXPECT_EQ(rankOf(Board::daily, 1), c.dailyKept ? 1u : 0u) << c.what;
-    EXPECT_EQ(rankOf(Board::weekly, 1), c.weeklyKept ? 1u : 0u) << c.what;
-    EXPECT_EQ(rankOf(Board::allTime, 1), 1u) << c.what;
-    EXPECT_EQ(rankOf(Board::coins, 1), 1u) << c.what;
+    EXPECT_EQ(rankOf(Board::daily, player), c.dailyKept ? 1u : 0u) << c.what;
+    EXPECT_EQ(rankOf(Board::weekly, player) != 0, c.weeklyKept) << c.what;
+    EXPECT_NE(rankOf(Board::allTime, player), 0u) << c.what;
+    EXPECT_NE(rankOf(Board::coins, player), 0u) << c.what;
     EXPECT_EQ(ranks->size(Board::daily), c.dailyKept ? 1u : 0u) << c.what;
   }
 }

@@ -20,6 +20,9 @@ struct RankBackend {
 
 std::vector<RankBackend> rankBackends();
 
+// Settings for the test process's private Redis, with a prefix of their own.
+RankSettings redisRankSettings();
+
 // Test names and messages show the backend's name.
 inline void PrintTo(const RankBackend& backend, std::ostream* out) { *out << backend.name; }
 

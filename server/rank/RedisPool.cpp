@@ -1,0 +1,94 @@
+#include "server/rank/RedisPool.h"
+
+#include "server/rank/RankRows.h"
+
+#include <sys/time.h>
+
+namespace ornaly::rank {
+
+RedisPool::RedisPool(std::string host, int port, int timeoutMs)
+    : host_(std::move(host)), port_(port), timeoutMs_(timeoutMs) {}
+
+RedisPool::~RedisPool() {
+  for (redisContext* context : idle_) redisFree(context);
+}
+
+redisContext* RedisPool::open() {
+  const timeval timeout{timeoutMs_ / 1000, (timeoutMs_ % 1000) * 1000};
+  redisContext* context = redisConnectWithTimeout(host_.c_str(), port_, timeout);
+  if (!context || context->err) {
+    rankLog("cannot reach Redis at %s:%d: %s", host_.c_str(), port_, context ? context->errstr : "out of memory");
+    if (context) redisFree(context);
+    return nullptr;
+  }
+  redisSetTimeout(context, timeout);
+  return context;
+}
+
+redisContext* RedisPool::borrow() {
+  {
+    std::lock_guard guard(lock_);
+    if (!idle_.empty()) {
+      redisContext* context = idle_.back();
+      idle_.pop_back();
+      return context;
+    }
+  }
+  return open();
+}
+
+void RedisPool::giveBack(redisContext* context) {
+  std::lock_guard guard(lock_);
+  idle_.push_back(context);
+}
+
+std::vector<Reply> RedisPool::run(const std::vector<Command>& commands) {
+  // A pooled connection may have been closed by the server since its last
+  // use: one retry on a fresh connection covers that.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    redisContext* context = borrow();
+    if (!context) return {};
+    bool sent = true;
+    for (const Command& command : commands) {
+      std::vector<const char*> argv;
+      std::vector<std::size_t> lengths;
+      for (const std::string& word : command) {
+        argv.push_back(word.data());
+        lengths.push_back(word.size());
+      }
+      sent = redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()) == REDIS_OK;
+      if (!sent) break;
+    }
+    std::vector<Reply> replies;
+    for (std::size_t i = 0; sent && i < commands.size(); ++i) {
+      void* raw = nullptr;
+      if (redisGetReply(context, &raw) != REDIS_OK || !raw) {
+        sent = false;
+        break;
+      }
+      replies.emplace_back(static_cast<redisReply*>(raw));
+    }
+    if (!sent) {
+      const bool retry = attempt == 0 && (context->err == REDIS_ERR_EOF || context->err == REDIS_ERR_IO);
+      rankLog("Redis request failed: %s", context->errstr);
+      redisFree(context);
+      if (retry) continue;
+      return {};
+    }
+    giveBack(context);
+    for (const Reply& reply : replies)
+      if (reply->type == REDIS_REPLY_ERROR) {
+        rankLog("Redis answered an error: %.*s", static_cast<int>(reply->len), reply->str);
+        return {};
+      }
+    return replies;
+  }
+  return {};
+}
+
+Reply RedisPool::run(const Command& command) {
+  std::vector<Reply> replies = run(std::vector<Command>{command});
+  return replies.empty() ? Reply{} : std::move(replies.front());
+}
+
+}  // namespace ornaly::rank

@@ -1,0 +1,132 @@
+// What the Redis backend adds: instances sharing one Redis agree, it agrees
+// with the in-process index, and a lost Redis is a clear failure.
+#include "server/rank/MemoryRanks.h"
+#include "tests/server/support/RankBackends.h"
+#include "tests/server/support/RedisServer.h"
+
+#include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
+
+#include <random>
+
+namespace ornaly::rank {
+namespace {
+
+constexpr std::int64_t wednesday2026_12_23 = 1797984000 + 12 * 3600;
+
+RankClock fixedClock() {
+  return [] { return wednesday2026_12_23; };
+}
+
+class RankRedis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::RedisServer::shared()->running()) GTEST_SKIP() << testing::RedisServer::shared()->failure();
+  }
+};
+
+TEST_F(RankRedis, TwoInstancesOnOneRedisAnswerTheSameRanks) {
+  const RankSettings shared = redisRankSettings();
+  std::unique_ptr<Ranks> first = makeRanks(shared, fixedClock());
+  std::unique_ptr<Ranks> second = makeRanks(shared, fixedClock());
+  ASSERT_TRUE(first && second);
+  std::mt19937 rng(7);
+  for (PlayerId p = 1; p <= 200; ++p) {
+    Ranks& writer = p % 2 ? *first : *second;  // like requests spread by a load balancer
+    ASSERT_TRUE(writer.setScore(p, static_cast<double>(rng() % 50)));
+    ASSERT_TRUE(writer.set(Board::coins, p, static_cast<double>(rng() % 20)));
+  }
+  ASSERT_TRUE(second->erase(Board::allTime, 17));
+  for (Board board : allBoards) {
+    EXPECT_EQ(first->size(board), second->size(board)) << boardName(board);
+    EXPECT_EQ(first->top(board, 300), second->top(board, 300)) << boardName(board);
+    for (PlayerId p = 1; p <= 200; p += 9) {
+      EXPECT_EQ(first->rank(board, p), second->rank(board, p)) << boardName(board) << " player " << p;
+      EXPECT_EQ(first->ahead(board, p, 2), second->ahead(board, p, 2)) << boardName(board) << " player " << p;
+    }
+  }
+  EXPECT_EQ(first->rank(Board::allTime, 17), Standing{});
+  // A board rebuilt by one instance is what the other reads.
+  ASSERT_TRUE(first->load(Board::coins, std::vector<RankRow>{{5, 1, 0}, {6, 2, 0}}));
+  EXPECT_EQ(second->top(Board::coins, 10), (std::vector<RankEntry>{{6, 2, 1}, {5, 1, 2}}));
+}
+
+TEST_F(RankRedis, AgreesWithTheInProcessIndexIncludingTiesAndNegativeIds) {
+  std::unique_ptr<Ranks> redis = makeRanks(redisRankSettings(), fixedClock());
+  MemoryRanks memory(fixedClock());
+  ASSERT_TRUE(redis);
+  std::mt19937 rng(11);
+  std::vector<RankRow> rows;
+  for (int i = 0; i < 300; ++i) {
+    const PlayerId player = static_cast<PlayerId>(rng() % 1000) - 500;
+    const double score = static_cast<double>(rng() % 30) * 0.25 - 2;
+    rows.push_back({player, score, wednesday2026_12_23});
+  }
+  for (Ranks* ranks : {static_cast<Ranks*>(&memory), redis.get()}) {
+    ASSERT_TRUE(ranks->load(Board::weekly, rows));
+    ASSERT_TRUE(ranks->set(Board::weekly, -1, 1e300));
+    ASSERT_TRUE(ranks->set(Board::weekly, 1, -1e300));
+  }
+  EXPECT_EQ(memory.top(Board::weekly, 400), redis->top(Board::weekly, 400));
+  for (const RankRow& row : rows) {
+    ASSERT_EQ(memory.rank(Board::weekly, row.player), redis->rank(Board::weekly, row.player)) << row.player;
+    ASSERT_EQ(memory.ahead(Board::weekly, row.player, 3), redis->ahead(Board::weekly, row.player, 3)) << row.player;
+  }
+}
+
+TEST_F(RankRedis, TimedBoardsLiveInKeysThatExpire) {
+  const RankSettings settings = redisRankSettings();
+  std::unique_ptr<Ranks> ranks = makeRanks(settings, fixedClock());
+  ASSERT_TRUE(ranks && ranks->setScore(1, 10));
+  redisContext* context = redisConnect("127.0.0.1", settings.redisPort);
+  ASSERT_TRUE(context && !context->err);
+  struct Case {
+    std::string key;
+    long long minTtl, maxTtl;  // -1: no expiry
+  };
+  // Wednesday noon: the day ends in 12 h, the ISO week on Monday, 4.5 days on.
+  const Case cases[] = {
+      {settings.redisKeyPrefix + ":daily:" + std::to_string(periodOf(Board::daily, wednesday2026_12_23)),
+       36 * 3600 - 5, 36 * 3600},
+      {settings.redisKeyPrefix + ":weekly:" + std::to_string(periodOf(Board::weekly, wednesday2026_12_23)),
+       (4 * 24 + 12 + 24) * 3600 - 5, (4 * 24 + 12 + 24) * 3600},
+      {settings.redisKeyPrefix + ":all", -1, -1},
+  };
+  for (const Case& c : cases) {
+    auto* reply = static_cast<redisReply*>(redisCommand(context, "TTL %s", c.key.c_str()));
+    ASSERT_TRUE(reply && reply->type == REDIS_REPLY_INTEGER) << c.key;
+    EXPECT_GE(reply->integer, c.minTtl) << c.key;
+    EXPECT_LE(reply->integer, c.maxTtl) << c.key;
+    freeReplyObject(reply);
+  }
+  redisFree(context);
+}
+
+TEST_F(RankRedis, ALostRedisIsAFailureNotAWrongAnswer) {
+  testing::RedisServer own;
+  ASSERT_TRUE(own.running()) << own.failure();
+  RankSettings settings = redisRankSettings();
+  settings.redisPort = own.port();
+  settings.redisTimeoutMs = 300;
+  std::unique_ptr<Ranks> ranks = makeRanks(settings, fixedClock());
+  ASSERT_TRUE(ranks && ranks->set(Board::allTime, 1, 10));
+  own.kill();
+  EXPECT_FALSE(ranks->set(Board::allTime, 2, 20));
+  EXPECT_FALSE(ranks->rank(Board::allTime, 1));
+  EXPECT_FALSE(ranks->top(Board::allTime, 5));
+  EXPECT_FALSE(ranks->ahead(Board::allTime, 1, 2));
+  EXPECT_FALSE(ranks->size(Board::allTime));
+  EXPECT_FALSE(ranks->load(Board::allTime, std::vector<RankRow>{{1, 1, 0}}));
+  EXPECT_FALSE(makeRanks(settings, fixedClock())) << "nothing answers on that port any more";
+}
+
+TEST(RankSettingsTest, AnUnknownBackendIsRefused) {
+  RankSettings settings;
+  settings.backend = "mongo";
+  EXPECT_FALSE(makeRanks(settings));
+  settings.backend = "memory";
+  EXPECT_TRUE(makeRanks(settings));
+}
+
+}  // namespace
+}  // namespace ornaly::rank

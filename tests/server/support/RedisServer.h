@@ -1,0 +1,36 @@
+#pragma once
+// A private redis-server on a free loopback port with no persistence, stopped
+// when the object goes. Most tests share one per test process (shared()).
+#include "tests/server/TempDir.h"
+#include "tests/server/support/ChildProcess.h"
+
+#include <memory>
+#include <string>
+
+namespace ornaly::testing {
+
+class RedisServer {
+ public:
+  RedisServer();
+  ~RedisServer();
+  RedisServer(const RedisServer&) = delete;
+  RedisServer& operator=(const RedisServer&) = delete;
+
+  // This process's server, started on first use; nullptr when it cannot run
+  // here, and failure() says why (the binary is missing or it did not start).
+  static RedisServer* shared();
+
+  bool running() const { return failure_.empty(); }
+  const std::string& failure() const { return failure_; }
+  int port() const { return port_; }
+  // Stops the server abruptly (a crashed or restarted Redis).
+  void kill();
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<ChildProcess> process_;
+  int port_ = 0;
+  std::string failure_;
+};
+
+}  // namespace ornaly::testing
