@@ -1,0 +1,91 @@
+#pragma once
+// The player record: the one in-memory copy of everything the game remembers
+// between runs, plus the game's fixed build configuration. Every screen reads
+// and changes the fields directly; load() fills them from the key-value store
+// and save() writes the saved ones back. The password is kept in the protected
+// credential store, never in the key-value store.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Ref.h"
+
+class gameData : public engine::Ref {
+ public:
+  // Build configuration.
+  static constexpr const char* gameName = "orvane";
+  static constexpr const char* supportID = "967390";
+  static constexpr const char* packageID = "com.kv.ornaly";
+  static constexpr bool bAdSupported = true;
+  static constexpr int32_t DownloadMarket = 1;
+
+  // The one record of the run, created and loaded by the first getData() and
+  // never released.
+  static gameData* mydata;
+  static gameData* getData();
+
+  // Reads every field from the store; an absent or unreadable key gives the
+  // field's default. A password left in the key-value store by an earlier
+  // version is moved to the credential store.
+  void load();
+  // Writes the saved fields in one transaction (all or none) and the password to
+  // the credential store. False, with the reason logged, if either failed; the
+  // fields in memory are unchanged either way.
+  bool save();
+
+  // What load() hands to the sound module: its three switches and the audio
+  // volumes.
+  struct SoundSettings {
+    bool music;
+    bool sound;
+    bool soundeffect;
+    float musicvol;
+    float effectvol;
+  };
+  using SoundHandOff = std::function<void(const SoundSettings&)>;
+  // Installed by the sound module at start-up. Each load() calls it; if the
+  // record is already loaded when it is installed, it is called at once.
+  static void setSoundHandOff(SoundHandOff receiver);
+
+  // A secret (password, user name) as debug lines print it: empty stays empty, anything else is
+  // "[redacted]".
+  static std::string redacted(std::string_view secret);
+
+  // Fields in declaration order, each named after its store key.
+  int32_t level = 100;
+  double games = 0;
+  double score = 500;
+  double challengescore = 0;
+  int32_t chgames = 0;
+  int32_t chTarget = 0;
+  int32_t bet = 1;
+  int32_t card = 0;
+  int32_t gametype = 0;
+  int32_t theme = 1;
+  int32_t skin = 1;
+  int32_t lines = 1;
+  int32_t wheelspin = 0;
+  bool bonus = true;
+  bool ranknoti = true;
+  bool giftnoti = true;
+  bool shake = true;
+  bool soundeffect = true;  // not saved: the settings screen writes it
+  bool music = true;        // not saved
+  bool sound = true;        // not saved
+  float musicvol = 0.5f;    // not saved
+  float effectvol = 0.5f;   // not saved
+  std::string pid;
+  std::string uid;
+  std::string pwd;  // kept in the credential store under "pwd"
+  std::string pname;
+  std::string devid;
+  std::string name;
+  std::string city;
+  std::string country;
+
+ private:
+  std::string loadPassword();
+  bool savePassword();
+  void handOffSound() const;
+};
