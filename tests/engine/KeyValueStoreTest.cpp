@@ -340,6 +340,22 @@ TEST(KeyValueStore, UnreadableFileIsMovedAsideAndStoreStartsEmpty) {
   }
 }
 
+// The log's frames carry checksums: a damaged log is ignored and the store
+// reads what the main file holds.
+TEST(KeyValueStore, DamagedWriteAheadLogIsIgnored) {
+  TempFolder folder;
+  const std::string path = folder.file("s.sqlite");
+  { KeyValueStore(path).setInt("kept", 5); }
+  writeBytes(path + "-wal", std::string(10000, '\x77'));
+  LogCapture log;
+  KeyValueStore store(path);
+  EXPECT_EQ(store.getInt("kept", 0), 5);
+  EXPECT_TRUE(store.setInt("next", 6));
+  EXPECT_EQ(KeyValueStore(path).getInt("next", 0), 6);
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_TRUE(asideFiles(folder.path(), "s.sqlite").empty());
+}
+
 TEST(KeyValueStore, EmptyFileIsAnEmptyStore) {
   TempFolder folder;
   const std::string path = folder.file("s.sqlite");

@@ -1,0 +1,61 @@
+// Cost of saving the player record, as the slot machine does every sixth spin:
+// the 25 saved fields in one durable transaction, with the password unchanged
+// (the credential file is only read) and with a changed password (the sealed
+// file is rewritten and synced too). Usage: record_save_bench [folder]
+// (default: the current folder).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
+#include "game/state/gameData.h"
+
+namespace {
+
+constexpr int kRounds = 300;
+
+double medianMicros(const std::function<void(int)>& step) {
+  std::vector<double> samples;
+  for (int i = 0; i < kRounds; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    step(i);
+    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::nth_element(samples.begin(), samples.begin() + kRounds / 2, samples.end());
+  return samples[kRounds / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(argc > 1 ? argv[1] : ".") / ("record-bench-" + std::to_string(getpid()));
+  engine::setDataFolder(folder.string());
+  engine::setLogLevel(engine::LogLevel::Warn);
+  gameData* record = gameData::getData();
+  record->pwd = "password";
+  if (!record->save()) {
+    std::fprintf(stderr, "cannot save the record in %s\n", folder.c_str());
+    return 1;
+  }
+  bool ok = true;
+  double unchanged = medianMicros([&](int i) {
+    record->score = 500 + i;
+    ok = record->save() && ok;
+  });
+  double changed = medianMicros([&](int i) {
+    record->pwd = "password" + std::to_string(i);
+    ok = record->save() && ok;
+  });
+  std::printf("record save, password unchanged %8.1f us (median of %d)\n", unchanged, kRounds);
+  std::printf("record save, password changed   %8.1f us\n", changed);
+  fs::remove_all(folder);
+  return ok ? 0 : 1;
+}
