@@ -7,6 +7,8 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <tuple>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -92,7 +94,7 @@ void KeyValueStore::open() {
     close();
     return;
   }
-  prepareSchema();
+  prepareConnection();
 }
 
 void KeyValueStore::close() {
@@ -108,7 +110,7 @@ void KeyValueStore::close() {
 // damaged, or a database that is not ours, is moved aside once and replaced by
 // an empty store; any other failure (permissions, full disk) leaves the file
 // alone and the store closed.
-bool KeyValueStore::prepareSchema() {
+bool KeyValueStore::prepareConnection() {
   auto attempt = [this]() -> std::pair<OpenResult, std::string> {
     sqlite3_busy_timeout(db_, 2000);
     auto failure = [this](int code) -> std::pair<OpenResult, std::string> {
@@ -193,7 +195,7 @@ bool KeyValueStore::handleCorruption(int code) {
   if (!isCorruption(code) || transactionDepth_ > 0) return false;
   std::string reason = sqlite3_errmsg(db_);
   moveAsideAndStartEmpty(reason.c_str());
-  return db_ && prepareSchema();
+  return db_ && prepareConnection();
 }
 
 std::optional<KeyValueStore::Entry> KeyValueStore::read(std::string_view key) {

@@ -10,7 +10,6 @@
 // previous value in place.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -79,7 +78,7 @@ class KeyValueStore {
 
   void open();
   void close();
-  bool prepareSchema();
+  bool prepareConnection();
   void moveAsideAndStartEmpty(const char* reason);
   std::optional<Entry> read(std::string_view key);
   bool write(std::string_view key, Kind kind, int64_t number, std::string_view text);
