@@ -24,6 +24,9 @@ struct StoreBackend {
   std::string name;
   std::function<std::unique_ptr<store::Store>(const std::string& dir)> open;
   std::function<std::unique_ptr<store::Store>(const std::string& dir)> reopen;
+  // Empty when the backend can run here, otherwise why its cases are skipped
+  // (a backend whose server program is not installed).
+  std::function<std::string()> unavailable = [] { return std::string(); };
 };
 
 inline void PrintTo(const StoreBackend& backend, std::ostream* out) { *out << backend.name; }
@@ -32,6 +35,7 @@ inline std::string backendName(const ::testing::TestParamInfo<StoreBackend>& par
 class StoreSuite : public ::testing::TestWithParam<StoreBackend> {
  protected:
   void SetUp() override {
+    if (std::string why = GetParam().unavailable(); !why.empty()) GTEST_SKIP() << why;
     store_ = GetParam().open(dir_.path().string());
     ASSERT_TRUE(store_) << "backend " << GetParam().name << " did not open";
   }

@@ -1,0 +1,98 @@
+#include "server/store/PostgresPool.h"
+
+#include "server/log/ServerLog.h"
+
+namespace ornaly::store {
+namespace {
+
+// PostgreSQL puts the offending values (a user name, an address) on the
+// lines after the first; only the first line is safe to log.
+std::string firstLine(const char* message) {
+  std::string text(message);
+  return text.substr(0, text.find('\n'));
+}
+
+}  // namespace
+
+PostgresPool::PostgresPool(std::string conninfo, int size)
+    : conninfo_(std::move(conninfo)), size_(size < 1 ? 1 : size) {}
+
+std::unique_ptr<pqxx::connection> PostgresPool::borrow() {
+  {
+    std::unique_lock guard(lock_);
+    returned_.wait(guard, [this] { return !idle_.empty() || open_ < size_; });
+    if (!idle_.empty()) {
+      auto connection = std::move(idle_.back());
+      idle_.pop_back();
+      return connection;
+    }
+    ++open_;
+  }
+  try {
+    return std::make_unique<pqxx::connection>(conninfo_);
+  } catch (const std::exception& e) {
+    forget();
+    log::write(log::Level::error, "store_connect_failed", {{"reason", firstLine(e.what())}});
+    return nullptr;
+  }
+}
+
+void PostgresPool::giveBack(std::unique_ptr<pqxx::connection> connection) {
+  {
+    std::lock_guard guard(lock_);
+    idle_.push_back(std::move(connection));
+  }
+  returned_.notify_one();
+}
+
+void PostgresPool::forget() {
+  {
+    std::lock_guard guard(lock_);
+    --open_;
+  }
+  returned_.notify_one();
+}
+
+bool PostgresPool::reachable() {
+  auto connection = borrow();
+  if (!connection) return false;
+  giveBack(std::move(connection));
+  return true;
+}
+
+bool PostgresPool::transact(const char* what, const std::function<void(pqxx::work&)>& work, bool quietOnConflict) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto connection = borrow();
+    if (!connection) return false;
+    try {
+      pqxx::work transaction(*connection);
+      work(transaction);
+      transaction.commit();
+      giveBack(std::move(connection));
+      return true;
+    } catch (const pqxx::in_doubt_error& e) {
+      forget();
+      log::write(log::Level::error, "store_commit_unknown", {{"op", what}, {"reason", firstLine(e.what())}});
+      return false;
+    } catch (const pqxx::broken_connection& e) {
+      forget();
+      log::write(log::Level::warn, "store_connection_lost", {{"op", what}, {"reason", firstLine(e.what())}});
+    } catch (const pqxx::unique_violation& e) {
+      giveBack(std::move(connection));
+      if (!quietOnConflict) log::write(log::Level::error, "store_write_failed", {{"op", what}, {"reason", firstLine(e.what())}});
+      return false;
+    } catch (const std::exception& e) {
+      // A connection that threw for another reason is still usable unless
+      // libpq says otherwise.
+      if (connection->is_open())
+        giveBack(std::move(connection));
+      else
+        forget();
+      log::write(log::Level::error, "store_failed", {{"op", what}, {"reason", firstLine(e.what())}});
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace ornaly::store

@@ -1,0 +1,46 @@
+#pragma once
+// Connections to one PostgreSQL database shared by the server's threads. A
+// call borrows a connection (opening one while fewer than the pool size
+// exist, otherwise waiting for one to come back) and runs a transaction on
+// it; a broken connection is dropped instead of returned.
+#include <pqxx/pqxx>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ornaly::store {
+
+class PostgresPool {
+ public:
+  PostgresPool(std::string conninfo, int size);
+
+  // Runs work in one transaction and commits it. A connection found broken
+  // before the commit is replaced and the work run once more (the server
+  // rolled it back); a commit whose outcome is unknown is not repeated.
+  // Answers false (logged with `what`) when the work threw; a unique-key
+  // violation is the caller's answer, not a fault, and is not logged when
+  // quietOnConflict is set.
+  bool transact(const char* what, const std::function<void(pqxx::work&)>& work, bool quietOnConflict = false);
+
+  // Opens one connection now, to tell a wrong address from a slow one.
+  bool reachable();
+
+ private:
+  std::unique_ptr<pqxx::connection> borrow();
+  void giveBack(std::unique_ptr<pqxx::connection> connection);
+  void forget();
+
+  std::string conninfo_;
+  int size_;
+  int open_ = 0;
+  std::mutex lock_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<pqxx::connection>> idle_;
+};
+
+}  // namespace ornaly::store

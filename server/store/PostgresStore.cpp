@@ -1,0 +1,376 @@
+#include "server/store/PostgresStore.h"
+
+#include "server/log/ServerLog.h"
+#include "server/store/PostgresPool.h"
+#include "server/store/PostgresSchema.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace ornaly::store {
+namespace {
+
+constexpr const char* accountColumns = "id, uid, pass_hash, email, name, city, country, alias, coins, created";
+constexpr const char* scoreColumns = "s.device, d.game, d.alias, s.name, s.city, s.country, s.score, s.posted";
+
+std::string accountQuery(const char* where) { return std::string("SELECT ") + accountColumns + " FROM accounts " + where; }
+std::string scoreQuery(const char* where) {
+  return std::string("SELECT ") + scoreColumns + " FROM scores s JOIN devices d ON d.id = s.device " + where;
+}
+
+Account readAccount(const pqxx::row& r) {
+  return {r[0].as<AccountId>(),  r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>(),
+          r[4].as<std::string>(), r[5].as<std::string>(), r[6].as<std::string>(), r[7].as<std::string>(),
+          r[8].as<std::int64_t>(), r[9].as<std::int64_t>()};
+}
+
+ScoreEntry readScore(const pqxx::row& r) {
+  return {r[0].as<DeviceId>(),    r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>(),
+          r[4].as<std::string>(), r[5].as<std::string>(), r[6].as<double>(),      r[7].as<std::int64_t>()};
+}
+
+// PostgreSQL text cannot hold a NUL byte and libpq would cut the value there:
+// such a value is refused rather than stored shortened.
+bool storable(std::initializer_list<std::string_view> texts) {
+  for (std::string_view text : texts)
+    if (text.find('\0') != std::string_view::npos) {
+      log::write(log::Level::warn, "store_refused_text", {{"reason", "NUL byte in a text field"}});
+      return false;
+    }
+  return true;
+}
+
+class PostgresStore final : public Store {
+ public:
+  explicit PostgresStore(const PostgresOptions& options) : pool_(options.conninfo, options.poolSize) {}
+
+  bool migrate() { return pool_.transact("migrate", [](pqxx::work& t) {
+      if (!migratePostgres(t)) throw std::runtime_error("schema newer than this server");
+    });
+  }
+
+  std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash, std::string_view alias,
+                                    std::int64_t now) override {
+    if (!storable({game, keyHash, alias})) return std::nullopt;
+    std::optional<DeviceId> id;
+    pool_.transact("addDevice", [&](pqxx::work& t) {
+      id = t.exec_params1("INSERT INTO devices(game, key_hash, alias, created) VALUES($1, $2, $3, $4) RETURNING id",
+                          std::string(game), std::string(keyHash), std::string(alias), now)[0]
+               .as<DeviceId>();
+    }, true);
+    return id;
+  }
+
+  std::optional<Device> findDevice(std::string_view keyHash) override {
+    std::optional<Device> found;
+    read("findDevice", [&](pqxx::work& t) {
+      auto r = t.exec_params("SELECT id, game, alias FROM devices WHERE key_hash = $1", std::string(keyHash));
+      if (!r.empty()) found = Device{r[0][0].as<DeviceId>(), r[0][1].as<std::string>(), r[0][2].as<std::string>()};
+    });
+    return found;
+  }
+
+  bool saveScore(DeviceId device, const ScoreUpdate& u) override {
+    if (!storable({u.name, u.city, u.country, u.data})) return false;
+    return pool_.transact("saveScore", [&](pqxx::work& t) {
+      t.exec_params(
+          "INSERT INTO scores(device, name, city, country, score, posted, data) VALUES($1, $2, $3, $4, $5, $6, $7) "
+          "ON CONFLICT(device) DO UPDATE SET name = excluded.name, city = excluded.city, "
+          "country = excluded.country, score = excluded.score, posted = excluded.posted, "
+          "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END",
+          device, u.name, u.city, u.country, u.score, u.postedAt, u.data);
+    });
+  }
+
+  std::optional<ScoreEntry> findScore(DeviceId device) override {
+    return oneScore("findScore", scoreQuery("WHERE s.device = $1"), std::to_string(device));
+  }
+
+  std::optional<ScoreEntry> findScoreByAlias(std::string_view alias) override {
+    return oneScore("findScoreByAlias", scoreQuery("WHERE d.alias = $1"), std::string(alias));
+  }
+
+  std::vector<ScoreEntry> allScores(std::string_view game) override {
+    std::vector<ScoreEntry> rows;
+    read("allScores", [&](pqxx::work& t) {
+      rows.clear();
+      for (const auto& r : t.exec_params(scoreQuery("WHERE d.game = $1 ORDER BY s.device"), std::string(game)))
+        rows.push_back(readScore(r));
+    });
+    return rows;
+  }
+
+  std::optional<std::string> deviceBackup(DeviceId device) override {
+    return oneText("deviceBackup", "SELECT data FROM scores WHERE device = $1 AND data <> ''", device);
+  }
+
+  bool linkBackup(AccountId account, std::string_view game, DeviceId device) override {
+    if (!storable({game})) return false;
+    return pool_.transact("linkBackup", [&](pqxx::work& t) {
+      t.exec_params(
+          "INSERT INTO account_backups(account, game, device) VALUES($1, $2, $3) "
+          "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device",
+          account, std::string(game), device);
+    });
+  }
+
+  std::optional<std::string> accountBackup(AccountId account, std::string_view game) override {
+    std::optional<std::string> data;
+    read("accountBackup", [&](pqxx::work& t) {
+      auto r = t.exec_params(
+          "SELECT s.data FROM account_backups b JOIN scores s ON s.device = b.device "
+          "WHERE b.account = $1 AND b.game = $2 AND s.data <> ''",
+          account, std::string(game));
+      if (!r.empty()) data = r[0][0].as<std::string>();
+    });
+    return data;
+  }
+
+  std::optional<AccountId> createAccount(const NewAccount& a) override {
+    if (!storable({a.uid, a.passwordHash, a.email, a.name, a.alias})) return std::nullopt;
+    std::optional<AccountId> id;
+    // A taken uid or alias is an answer, not a fault.
+    pool_.transact("createAccount", [&](pqxx::work& t) {
+      id = t.exec_params1(
+                "INSERT INTO accounts(uid, pass_hash, email, name, alias, created) VALUES($1, $2, $3, $4, $5, $6) "
+                "RETURNING id",
+                a.uid, a.passwordHash, a.email, a.name, a.alias, a.createdAt)[0]
+               .as<AccountId>();
+    }, true);
+    return id;
+  }
+
+  std::optional<Account> findAccount(AccountId id) override {
+    return oneAccount("findAccount", accountQuery("WHERE id = $1"), std::to_string(id));
+  }
+  std::optional<Account> findAccountByUid(std::string_view uid) override {
+    return oneAccount("findAccountByUid", accountQuery("WHERE lower(uid) = lower($1)"), std::string(uid));
+  }
+  std::optional<Account> findAccountByEmail(std::string_view email) override {
+    return oneAccount("findAccountByEmail", accountQuery("WHERE lower(email) = lower($1) ORDER BY id LIMIT 1"),
+                      std::string(email));
+  }
+  std::optional<Account> findAccountByAlias(std::string_view alias) override {
+    return oneAccount("findAccountByAlias", accountQuery("WHERE alias = $1"), std::string(alias));
+  }
+
+  bool updateProfile(AccountId id, const ProfileUpdate& u) override {
+    if (!storable({u.name, u.email, u.city, u.country, u.passwordHash})) return false;
+    bool found = false;
+    const bool ok = pool_.transact("updateProfile", [&](pqxx::work& t) {
+      auto r = t.exec_params(
+          "UPDATE accounts SET name = $1, email = $2, city = $3, country = $4, "
+          "pass_hash = CASE WHEN $5 = '' THEN pass_hash ELSE $5 END WHERE id = $6",
+          u.name, u.email, u.city, u.country, u.passwordHash, id);
+      found = r.affected_rows() == 1;
+      if (found && !u.passwordHash.empty()) revoke(t, id);
+    });
+    return ok && found;
+  }
+
+  bool setPassword(AccountId id, std::string_view passwordHash) override {
+    if (!storable({passwordHash})) return false;
+    bool found = false;
+    const bool ok = pool_.transact("setPassword", [&](pqxx::work& t) {
+      found = t.exec_params("UPDATE accounts SET pass_hash = $1 WHERE id = $2", std::string(passwordHash), id)
+                  .affected_rows() == 1;
+      if (found) revoke(t, id);
+    });
+    return ok && found;
+  }
+
+  bool addToken(std::string_view tokenHash, const Token& token) override {
+    if (!storable({tokenHash})) return false;
+    return pool_.transact("addToken", [&](pqxx::work& t) {
+      t.exec_params("INSERT INTO tokens(hash, account, issued, expires) VALUES($1, $2, $3, $4)",
+                    std::string(tokenHash), token.account, token.issuedAt, token.expiresAt);
+    });
+  }
+
+  std::optional<Token> findToken(std::string_view tokenHash, std::int64_t now) override {
+    std::optional<Token> token;
+    read("findToken", [&](pqxx::work& t) {
+      auto r = t.exec_params(
+          "SELECT account, issued, expires FROM tokens WHERE hash = $1 AND NOT revoked AND expires > $2",
+          std::string(tokenHash), now);
+      if (!r.empty()) token = Token{r[0][0].as<AccountId>(), r[0][1].as<std::int64_t>(), r[0][2].as<std::int64_t>()};
+    });
+    return token;
+  }
+
+  bool revokeTokens(AccountId account) override {
+    return pool_.transact("revokeTokens", [&](pqxx::work& t) { revoke(t, account); });
+  }
+
+  CoinChange changeCoins(AccountId account, std::int64_t delta, std::string_view reason, std::int64_t now) override {
+    if (!storable({reason})) return {CoinOutcome::failed, 0};
+    CoinChange change;
+    const bool ok = pool_.transact("changeCoins", [&](pqxx::work& t) {
+      // The row lock makes concurrent changes of one balance run one by one.
+      auto r = t.exec_params("SELECT coins FROM accounts WHERE id = $1 FOR UPDATE", account);
+      if (r.empty()) {
+        change = {CoinOutcome::noAccount, 0};
+        return;
+      }
+      const auto balance = r[0][0].as<std::int64_t>();
+      if (balance + delta < 0) {
+        change = {CoinOutcome::insufficient, balance};
+        return;
+      }
+      t.exec_params("UPDATE accounts SET coins = $1 WHERE id = $2", balance + delta, account);
+      t.exec_params("INSERT INTO coin_audit(account, delta, balance_after, reason, at) VALUES($1, $2, $3, $4, $5)",
+                    account, delta, balance + delta, std::string(reason), now);
+      change = {CoinOutcome::ok, balance + delta};
+    });
+    if (!ok) return {CoinOutcome::failed, change.balance};
+    return change;
+  }
+
+  std::vector<CoinAudit> coinAudit(AccountId account) override {
+    std::vector<CoinAudit> rows;
+    read("coinAudit", [&](pqxx::work& t) {
+      rows.clear();
+      for (const auto& r : t.exec_params(
+               "SELECT account, delta, balance_after, reason, at FROM coin_audit WHERE account = $1 ORDER BY id",
+               account))
+        rows.push_back({r[0].as<AccountId>(), r[1].as<std::int64_t>(), r[2].as<std::int64_t>(),
+                        r[3].as<std::string>(), r[4].as<std::int64_t>()});
+    });
+    return rows;
+  }
+
+  std::vector<CoinEntry> allCoins() override {
+    std::vector<CoinEntry> rows;
+    read("allCoins", [&](pqxx::work& t) {
+      rows.clear();
+      for (const auto& r : t.exec("SELECT id, alias, name, city, country, coins FROM accounts ORDER BY id"))
+        rows.push_back({r[0].as<AccountId>(), r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>(),
+                        r[4].as<std::string>(), r[5].as<std::int64_t>()});
+    });
+    return rows;
+  }
+
+  std::optional<std::int64_t> addMessage(const NewMessage& m) override {
+    if (!storable({m.game, m.name, m.text})) return std::nullopt;
+    std::optional<std::int64_t> id;
+    pool_.transact("addMessage", [&](pqxx::work& t) {
+      id = t.exec_params1(
+                "INSERT INTO messages(game, type, thid, account, name, text, posted) "
+                "VALUES($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+                m.game, m.type, m.thid, m.account, m.name, m.text, m.postedAt)[0]
+               .as<std::int64_t>();
+    });
+    return id;
+  }
+
+  std::vector<Message> listMessages(std::string_view game, int type, std::int64_t index, int count) override {
+    std::vector<Message> rows;
+    if (count <= 0) return rows;
+    read("listMessages", [&](pqxx::work& t) {
+      rows.clear();
+      for (const auto& r : t.exec_params(
+               "SELECT m.id, m.game, m.type, m.thid, m.account, a.alias, m.name, m.text, m.posted "
+               "FROM messages m JOIN accounts a ON a.id = m.account WHERE m.game = $1 AND m.type = $2 "
+               "ORDER BY m.id DESC LIMIT $3 OFFSET $4",
+               std::string(game), type, count, std::max<std::int64_t>(0, index)))
+        rows.push_back({r[0].as<std::int64_t>(), r[1].as<std::string>(), r[2].as<int>(), r[3].as<std::int64_t>(),
+                        r[4].as<AccountId>(), r[5].as<std::string>(), r[6].as<std::string>(),
+                        r[7].as<std::string>(), r[8].as<std::int64_t>()});
+    });
+    return rows;
+  }
+
+  bool addReset(std::string_view tokenHash, AccountId account, std::int64_t expiresAt,
+                const OutboxMail& mail) override {
+    if (!storable({tokenHash, mail.recipient, mail.subject, mail.body})) return false;
+    return pool_.transact("addReset", [&](pqxx::work& t) {
+      t.exec_params("INSERT INTO resets(hash, account, expires) VALUES($1, $2, $3)", std::string(tokenHash), account,
+                    expiresAt);
+      t.exec_params("INSERT INTO outbox(recipient, subject, body, created) VALUES($1, $2, $3, $4)", mail.recipient,
+                    mail.subject, mail.body, mail.createdAt);
+    });
+  }
+
+  std::optional<AccountId> consumeReset(std::string_view tokenHash, std::int64_t now) override {
+    std::optional<AccountId> account;
+    pool_.transact("consumeReset", [&](pqxx::work& t) {
+      auto r = t.exec_params(
+          "UPDATE resets SET used = TRUE WHERE hash = $1 AND NOT used AND expires > $2 RETURNING account",
+          std::string(tokenHash), now);
+      if (!r.empty()) account = r[0][0].as<AccountId>();
+    });
+    return account;
+  }
+
+  std::vector<OutboxMail> outbox() override {
+    std::vector<OutboxMail> rows;
+    read("outbox", [&](pqxx::work& t) {
+      rows.clear();
+      for (const auto& r : t.exec("SELECT id, recipient, subject, body, created FROM outbox ORDER BY id"))
+        rows.push_back({r[0].as<std::int64_t>(), r[1].as<std::string>(), r[2].as<std::string>(),
+                        r[3].as<std::string>(), r[4].as<std::int64_t>()});
+    });
+    return rows;
+  }
+
+  bool removeOutboxMail(std::int64_t id) override {
+    bool removed = false;
+    const bool ok = pool_.transact("removeOutboxMail", [&](pqxx::work& t) {
+      removed = t.exec_params("DELETE FROM outbox WHERE id = $1", id).affected_rows() == 1;
+    });
+    return ok && removed;
+  }
+
+ private:
+  // Reads run in a transaction too (one snapshot); a read that fails answers
+  // "nothing found", which is what every caller falls back to.
+  void read(const char* what, const std::function<void(pqxx::work&)>& work) { pool_.transact(what, work); }
+
+  static void revoke(pqxx::work& t, AccountId account) {
+    t.exec_params("UPDATE tokens SET revoked = TRUE WHERE account = $1", account);
+  }
+
+  std::optional<Account> oneAccount(const char* what, const std::string& sql, const std::string& key) {
+    std::optional<Account> found;
+    if (!storable({key})) return found;
+    read(what, [&](pqxx::work& t) {
+      auto r = t.exec_params(sql, key);
+      if (!r.empty()) found = readAccount(r[0]);
+    });
+    return found;
+  }
+
+  std::optional<ScoreEntry> oneScore(const char* what, const std::string& sql, const std::string& key) {
+    std::optional<ScoreEntry> found;
+    if (!storable({key})) return found;
+    read(what, [&](pqxx::work& t) {
+      auto r = t.exec_params(sql, key);
+      if (!r.empty()) found = readScore(r[0]);
+    });
+    return found;
+  }
+
+  std::optional<std::string> oneText(const char* what, const char* sql, std::int64_t key) {
+    std::optional<std::string> found;
+    read(what, [&](pqxx::work& t) {
+      auto r = t.exec_params(sql, key);
+      if (!r.empty()) found = r[0][0].as<std::string>();
+    });
+    return found;
+  }
+
+  PostgresPool pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openPostgresStore(const PostgresOptions& options) {
+  auto store = std::make_unique<PostgresStore>(options);
+  if (!store->migrate()) {
+    log::write(log::Level::error, "store_open_failed", {{"backend", "postgres"}});
+    return nullptr;
+  }
+  return store;
+}
+
+}  // namespace ornaly::store

@@ -1,0 +1,106 @@
+#include "tests/server/support/PostgresServer.h"
+
+#include <pqxx/pqxx>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace ornaly::testing {
+namespace {
+
+const std::string binDir = "/usr/lib/postgresql/15/bin/";
+const char* const serviceUser = "postgres";
+
+bool accepts(const std::string& conninfo) {
+  try {
+    pqxx::connection connection(conninfo);
+    return connection.is_open();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+PostgresServer::PostgresServer() {
+  if (!std::filesystem::exists(binDir + "initdb") || !std::filesystem::exists(binDir + "postgres")) {
+    failure_ = "PostgreSQL 15 is not installed in " + binDir + " (scripts/setup installs it)";
+    return;
+  }
+  const bool asRoot = geteuid() == 0;
+  if (asRoot) {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (!lookUpUser(serviceUser, uid, gid) || chown(dir_.path().c_str(), uid, gid) != 0) {
+      failure_ = "cannot hand the test folder to the postgres user";
+      return;
+    }
+  }
+  const std::string data = dir_.file("data");
+  socketDir_ = dir_.path().string();
+  const std::string log = dir_.file("postgres.log");
+  const std::string user = asRoot ? serviceUser : "";
+  if (runToCompletion({binDir + "initdb", "-D", data, "-A", "trust", "-U", "ornaly", "-E", "UTF8", "--locale=C.UTF-8",
+                       "--no-sync", "--no-instructions"},
+                      log, user) != 0) {
+    failure_ = "initdb failed (log in " + log + ")";
+    return;
+  }
+  // The port only names the socket file; the server listens on no TCP port.
+  // fsync is off: a test only needs to survive the server process dying.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    port_ = freeLoopbackPort();
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{binDir + "postgres", "-D", data, "-p", std::to_string(port_), "-k", socketDir_, "-c",
+                                 "listen_addresses=", "-c", "fsync=off", "-c", "full_page_writes=off", "-c",
+                                 "max_connections=200"},
+        log, user);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (process_->running() && std::chrono::steady_clock::now() < deadline) {
+      if (accepts(conninfo())) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    process_->stop(SIGQUIT);
+  }
+  failure_ = "postgres did not start (log in " + log + ")";
+}
+
+PostgresServer::~PostgresServer() {
+  // Fast shutdown: the data goes away with the folder anyway.
+  if (process_) process_->stop(SIGINT);
+}
+
+PostgresServer* PostgresServer::shared() {
+  static PostgresServer server;
+  return &server;
+}
+
+std::string PostgresServer::conninfo(const std::string& database) const {
+  return "host=" + socketDir_ + " port=" + std::to_string(port_) + " user=ornaly dbname=" + database +
+         " connect_timeout=5";
+}
+
+bool PostgresServer::createDatabase(const std::string& name) {
+  try {
+    pqxx::connection connection(conninfo());
+    pqxx::nontransaction t(connection);
+    t.exec("CREATE DATABASE " + t.quote_name(name));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string PostgresServer::freshDatabase() {
+  const std::string name = "test_" + std::to_string(++databases_);
+  return createDatabase(name) ? name : std::string();
+}
+
+void PostgresServer::kill() {
+  if (process_) process_->stop(SIGKILL);
+}
+
+}  // namespace ornaly::testing
