@@ -26,5 +26,11 @@ add_library(dep::rapidjson ALIAS dep_rapidjson)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 
+# The embedded host needs a JDK 17 (headers, javac, libjvm loaded at run time);
+# without JAVA_HOME use the one scripts/setup installs, not whatever else
+# happens to sit in /usr/lib/jvm.
+if(NOT DEFINED ENV{JAVA_HOME} AND EXISTS /usr/lib/jvm/java-17-openjdk-amd64)
+  set(ENV{JAVA_HOME} /usr/lib/jvm/java-17-openjdk-amd64)
+endif()
 find_package(JNI QUIET COMPONENTS JVM)
 find_package(Java QUIET COMPONENTS Development)

@@ -1,0 +1,33 @@
+#pragma once
+// What each host callback does in the game, as plain functions: the exported
+// JNI entry points and the headless driver's `host NAME ARGS…` command both
+// come here. Every function must run on the game thread (see GameThread.h).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hostcallbacks {
+
+// Wraps (data, command) in the response envelope and posts "httpresponse";
+// an empty data text posts nothing.
+void httpResponse(const std::string& command, const std::string& data);
+// Posts "rankupdate" with the rank text.
+void rankUpdate(const std::string& rank);
+// ok: stores uid, pwd and pid in the record, saves it, posts "userloggedin"
+// "1"; otherwise changes nothing and posts "userloggedin" "0".
+void loginResult(const std::string& uid, const std::string& pwd, const std::string& pid, bool ok);
+// Saves the record, then posts "challengestart" with no object.
+void startChallenge();
+// Posts "networkconnection" with "1" or "0".
+void networkConnect(bool connected);
+
+// The response envelope: {"data":…,"command":…}, compact.
+std::string makeEnvelope(const std::string& command, const std::string& data);
+
+// Delivers the callback named (with or without the "Java_com_kv_oy_FSAds_"
+// prefix) with script arguments. ApiHTTPResponse takes the command word and the
+// rest of the line as the body; booleans are 1/0 or true/false. Returns false
+// with a reason for an unknown name or missing arguments.
+bool deliverByName(std::string_view name, const std::vector<std::string>& args, std::string* error);
+
+}  // namespace hostcallbacks
