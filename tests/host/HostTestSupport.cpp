@@ -52,6 +52,11 @@ std::string privateFolder() {
   return pattern;
 }
 
+const std::string& vmDataFolder() {
+  static const std::string folder = privateFolder();
+  return folder;
+}
+
 bool useVm(const std::string& classPath, const std::string& server) {
   static bool started = false;
   static std::string current;
@@ -59,7 +64,7 @@ bool useVm(const std::string& classPath, const std::string& server) {
   desktop::JvmOptions options;
   options.classPath = classPath;
   options.server = server;
-  options.dataFolder = privateFolder();
+  options.dataFolder = vmDataFolder();
   options.heapMb = 32;
   started = desktop::startJvm(options);
   current = classPath + "\n" + server;

@@ -1,0 +1,188 @@
+// The desktop host (ornaly-host.jar) in a real VM: the network exchange, the
+// cipher against libsodium, consent, the data folder and the host log.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "engine/platform/NotificationCenter.h"
+#include "game/host/HostNatives.h"
+#include "game/host/JavaInvoke.h"
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/LoopbackServer.h"
+#include "tests/host/SodiumSeal.h"
+
+namespace {
+
+constexpr const char* kCredential = "QUJDREVGR0hJSktM";
+
+// Runs frames (the per-frame pump) until done() or 5 s pass.
+bool pumpUntil(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    hostbridge::pumpHostCallbacks();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class DesktopHost : public ::testing::Test {
+ protected:
+  // Each case starts its VM with a host that talks to `server`.
+  void start(const std::string& serverUrl) {
+    setenv("ORNALY_CREDENTIAL", kCredential, 1);
+    REQUIRE_VM(ORNALY_HOST_JAR, serverUrl);
+    engine::NotificationCenter::instance().addObserver(
+        this,
+        [this](engine::Ref* object) {
+          responses.push_back(static_cast<engine::TextRef*>(object)->text());
+          threads.push_back(std::this_thread::get_id());
+        },
+        "httpresponse");
+  }
+  void TearDown() override { engine::NotificationCenter::instance().removeAllObservers(this); }
+
+  std::vector<std::string> responses;
+  std::vector<std::thread::id> threads;
+};
+
+TEST_F(DesktopHost, SendsTheWireFormAndAnswersOnTheGameThread) {
+  LoopbackServer server(LoopbackServer::okResponse(R"({"status":"success","devid":"d1"})"));
+  start(server.url());
+  if (IsSkipped()) return;
+  javaInvoke::executeHTTPRequest("devkey", "/Score.svc/Rest/devid", "{\"game\":\n\"a b\"}");
+  EXPECT_EQ(server.request(1), "POST /Score.svc/Rest/devid HTTP/1.1\r\nKelvoraAuth: Basic " + std::string(kCredential) +
+                                   "\r\nContent-Type: application/json\r\nHost: 127.0.0.1:" +
+                                   std::to_string(server.port()) + "\r\nContent-Length: 14\r\n\r\n{\"game\":\"a b\"}");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(responses.empty()) << "delivered before the game thread asked";
+  ASSERT_TRUE(pumpUntil([&] { return !responses.empty(); }));
+  EXPECT_EQ(responses[0], R"({"data":"{\"status\":\"success\",\"devid\":\"d1\"}","command":"devkey"})");
+  EXPECT_EQ(threads[0], std::this_thread::get_id());
+}
+
+TEST_F(DesktopHost, ChunkedAnswersAndTextsBeyondTheBasicPlaneArriveWhole) {
+  LoopbackServer server(LoopbackServer::chunkedResponse({"{\"name\":\"", "\xf0\x9f\x98\x80\xc3\xa9", "\"}"}));
+  start(server.url());
+  if (IsSkipped()) return;
+  javaInvoke::executeHTTPRequest("profile", "/users.svc/Rest/profile", "{\"name\":\"\xf0\x9f\x98\x80\"}");
+  EXPECT_NE(server.request(1).find("Content-Length: 15\r\n\r\n{\"name\":\"\xf0\x9f\x98\x80\"}"), std::string::npos);
+  ASSERT_TRUE(pumpUntil([&] { return !responses.empty(); }));
+  EXPECT_EQ(responses[0], "{\"data\":\"{\\\"name\\\":\\\"\xf0\x9f\x98\x80\xc3\xa9\\\"}\",\"command\":\"profile\"}");
+}
+
+TEST_F(DesktopHost, UnreachableServerAnswersWithAnEmptyBodyAndPostsNothing) {
+  start("http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()));
+  if (IsSkipped()) return;
+  LogCapture log;
+  javaInvoke::executeHTTPRequest("myrank", "/Score.svc/Rest/rank", "{}");
+  ASSERT_TRUE(pumpUntil([&] { return log.contains("CPP call success: myrank (0 bytes)"); }));
+  EXPECT_TRUE(responses.empty());
+  EXPECT_NE(readFile(vmDataFolder() + "/host.log").find("request-failed \"myrank\""), std::string::npos);
+}
+
+TEST_F(DesktopHost, PathsThatCouldForgeHeadersAreRefused) {
+  LoopbackServer server(LoopbackServer::okResponse("{}"));
+  start(server.url());
+  if (IsSkipped()) return;
+  LogCapture log;
+  javaInvoke::executeHTTPRequest("evil", "/x HTTP/1.1\r\nX-Injected: 1\r\n", "{}");
+  ASSERT_TRUE(pumpUntil([&] { return log.contains("CPP call success: evil (0 bytes)"); }));
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(DesktopHost, ConsentStartsUnansweredAndThePageSwitchesIt) {
+  start("");
+  if (IsSkipped()) return;
+  EXPECT_EQ(javaInvoke::QueryConsent(), "0");
+  javaInvoke::ShowConsent();
+  EXPECT_EQ(javaInvoke::QueryConsent(), "1");
+  javaInvoke::ShowConsent();
+  EXPECT_EQ(javaInvoke::QueryConsent(), "2");
+  EXPECT_EQ(readFile(vmDataFolder() + "/host-consent"), "2\n");
+  EXPECT_EQ(javaInvoke::getFileDir(), std::filesystem::weakly_canonical(vmDataFolder()).string());
+}
+
+TEST_F(DesktopHost, StandInsRecordWhatWasAskedOneLineEach) {
+  start("");
+  if (IsSkipped()) return;
+  javaInvoke::showAppDownload("com.kv.other\n2020-01-01 forged; rm -rf /", 1);
+  javaInvoke::showAds(1);
+  javaInvoke::showLeaderBoard("1500", 4);
+  javaInvoke::updateTopScore("1500", 1);
+  std::string log = readFile(vmDataFolder() + "/host.log");
+  EXPECT_NE(log.find("showAppDownload \"com.kv.other\\u000a2020-01-01 forged; rm -rf /\" \"1\"\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("showAds \"1\"\n"), std::string::npos);
+  EXPECT_NE(log.find("showLearboard \"1500\" \"4\"\n"), std::string::npos);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
+}
+
+class Cipher : public DesktopHost {
+ protected:
+  void SetUp() override {
+    start("");
+    modulus = modulusText(serverKeys.publicKey, gameKeys.publicKey);
+    delement = delementText(gameKeys);
+  }
+  KeyPair serverKeys = newKeyPair();
+  KeyPair gameKeys = newKeyPair();
+  std::string modulus, delement;
+};
+
+TEST_F(Cipher, KeyTextsAre88Characters) {
+  EXPECT_EQ(modulus.size(), 88u);
+  EXPECT_EQ(delement.size(), 88u);
+}
+
+TEST_F(Cipher, ServerOpensWhatTheHostSealed) {
+  for (std::string plain : {std::string("player@example.org"), std::string("p\xc3\xa4ss \xf0\x9f\x98\x80"), std::string()}) {
+    std::string sealed = javaInvoke::Encrypt(plain, modulus, delement);
+    ASSERT_FALSE(sealed.empty());
+    EXPECT_EQ(sealed.find(plain.empty() ? "\x01" : plain), std::string::npos);
+    EXPECT_EQ(sodiumOpen(sealed, serverKeys), plain);
+    EXPECT_EQ(sodiumOpen(sealed, gameKeys), std::nullopt);  // sealed to the server only
+  }
+  EXPECT_NE(javaInvoke::Encrypt("same", modulus, delement), javaInvoke::Encrypt("same", modulus, delement));
+}
+
+TEST_F(Cipher, HostOpensWhatTheServerSealed) {
+  std::string sealed = sodiumSeal("mail@example.org \xf0\x9f\x98\x80", gameKeys.publicKey);
+  EXPECT_EQ(javaInvoke::Decrypt(sealed, modulus, delement), "mail@example.org \xf0\x9f\x98\x80");
+}
+
+TEST_F(Cipher, ForgedTextsAndBadKeysGiveTheEmptyText) {
+  std::string sealed = sodiumSeal("secret", gameKeys.publicKey);
+  std::string tampered = sealed;
+  tampered[60] = tampered[60] == 'A' ? 'B' : 'A';
+  EXPECT_EQ(javaInvoke::Decrypt(tampered, modulus, delement), "");
+  EXPECT_EQ(javaInvoke::Decrypt(sodiumSeal("secret", serverKeys.publicKey), modulus, delement), "");
+  EXPECT_EQ(javaInvoke::Decrypt("not base64 at all!", modulus, delement), "");
+  EXPECT_EQ(javaInvoke::Decrypt("", modulus, delement), "");
+  EXPECT_EQ(javaInvoke::Encrypt("x", "short", delement), "");
+  EXPECT_EQ(javaInvoke::Encrypt("x", "", ""), "");
+  // A secret key that does not match its public half is refused.
+  KeyPair other = newKeyPair();
+  KeyPair mixed{gameKeys.publicKey, other.secretKey};
+  EXPECT_EQ(javaInvoke::Decrypt(sealed, modulus, delementText(mixed)), "");
+}
+
+TEST_F(Cipher, LowOrderServerKeyIsRefused) {
+  Key32 zero{};  // the point at u = 0 has order 4 and makes every shared secret zero
+  EXPECT_EQ(javaInvoke::Encrypt("x", modulusText(zero, gameKeys.publicKey), delement), "");
+}
+
+}  // namespace
