@@ -1,0 +1,126 @@
+#include "engine/backend/RenderTarget.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+bool writeOpaquePng(SDL_Surface* argb, const std::string& path) {
+  if (!argb) return false;
+  std::error_code error;
+  const auto folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB24, 0);
+  if (!rgb) {
+    logf(LogLevel::Error, "engine", "screenshot %s: %s", path.c_str(), SDL_GetError());
+    return false;
+  }
+  const bool ok = IMG_SavePNG(rgb, path.c_str()) == 0;
+  if (!ok) logf(LogLevel::Error, "engine", "screenshot %s: %s", path.c_str(), IMG_GetError());
+  SDL_FreeSurface(rgb);
+  return ok;
+}
+
+// --- headless ---------------------------------------------------------------
+
+std::unique_ptr<HeadlessTarget> HeadlessTarget::create(Size design) {
+  const int w = static_cast<int>(design.width), h = static_cast<int>(design.height);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) {
+    logf(LogLevel::Error, "engine", "headless image: %s", SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  if (!renderer) {
+    logf(LogLevel::Error, "engine", "software renderer: %s", SDL_GetError());
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return std::unique_ptr<HeadlessTarget>(new HeadlessTarget(surface, renderer, design));
+}
+
+HeadlessTarget::HeadlessTarget(SDL_Surface* surface, SDL_Renderer* renderer, Size design)
+    : surface_(surface), renderer_(renderer), design_(design) {
+  context_ = std::make_unique<RenderContext>(renderer, design);
+}
+
+HeadlessTarget::~HeadlessTarget() {
+  context_.reset();
+  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(surface_);
+}
+
+bool HeadlessTarget::writePng(const std::string& path) {
+  SDL_RenderFlush(renderer_);
+  return writeOpaquePng(surface_, path);
+}
+
+Vec2 HeadlessTarget::toDesign(int x, int y) const {
+  return {static_cast<float>(x), design_.height - static_cast<float>(y)};
+}
+
+// --- window -----------------------------------------------------------------
+
+std::unique_ptr<WindowTarget> WindowTarget::create(Size design, int width, int height, const std::string& title) {
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    logf(LogLevel::Error, "engine", "window: %s", SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) {
+    logf(LogLevel::Warn, "engine", "no accelerated renderer (%s); drawing in software", SDL_GetError());
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer) {
+    logf(LogLevel::Error, "engine", "renderer: %s", SDL_GetError());
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  return std::unique_ptr<WindowTarget>(new WindowTarget(window, renderer, design));
+}
+
+WindowTarget::WindowTarget(SDL_Window* window, SDL_Renderer* renderer, Size design)
+    : window_(window), renderer_(renderer), design_(design) {
+  context_ = std::make_unique<RenderContext>(renderer, design);
+}
+
+WindowTarget::~WindowTarget() {
+  context_.reset();
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+}
+
+bool WindowTarget::writePng(const std::string& path) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!shot) return false;
+  SDL_RenderSetScale(renderer_, 1, 1);
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+  SDL_RenderSetScale(renderer_, static_cast<float>(w) / design_.width, static_cast<float>(h) / design_.height);
+  // Screenshots are always at the design size.
+  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(design_.width),
+                                                       static_cast<int>(design_.height), 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = false;
+  if (read && scaled && SDL_BlitScaled(shot, nullptr, scaled, nullptr) == 0) ok = writeOpaquePng(scaled, path);
+  SDL_FreeSurface(scaled);
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+void WindowTarget::present() { SDL_RenderPresent(renderer_); }
+
+Vec2 WindowTarget::toDesign(int x, int y) const {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(x) * design_.width / static_cast<float>(std::max(1, w)),
+          design_.height - static_cast<float>(y) * design_.height / static_cast<float>(std::max(1, h))};
+}
+
+}  // namespace engine

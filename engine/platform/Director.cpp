@@ -1,0 +1,123 @@
+#include "engine/platform/Director.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/RenderContext.h"
+
+namespace engine {
+
+Director* Director::getInstance() {
+  // Never destroyed: nodes released during static destruction still reach it.
+  static Director* instance = new Director;
+  return instance;
+}
+
+Director::Director() : scheduler_(actions_) {}
+
+void Director::runWithScene(Scene* scene) {
+  if (!scene) return;
+  if (running_ || !stack_.empty()) {
+    replaceScene(scene);
+    return;
+  }
+  pushScene(scene);
+  startAnimation();
+}
+
+void Director::pushScene(Scene* scene) {
+  if (!scene) return;
+  cleanupLeaving_ = false;
+  stack_.emplace_back(scene);
+  next_ = Ptr<Scene>(scene);
+}
+
+void Director::popScene() {
+  if (stack_.empty()) return;
+  stack_.pop_back();
+  if (stack_.empty()) {
+    end();
+    return;
+  }
+  cleanupLeaving_ = true;
+  next_ = stack_.back();
+}
+
+void Director::popToRootScene() {
+  if (stack_.size() <= 1) return;
+  // The scenes between the root and the running one leave without ever running again.
+  while (stack_.size() > 2) {
+    Ptr<Scene> dropped = stack_.back();
+    stack_.pop_back();
+    if (dropped != running_) dropped->cleanup();
+  }
+  popScene();
+}
+
+void Director::replaceScene(Scene* scene) {
+  if (!scene) return;
+  if (stack_.empty()) {
+    runWithScene(scene);
+    return;
+  }
+  cleanupLeaving_ = true;
+  stack_.back() = Ptr<Scene>(scene);
+  next_ = Ptr<Scene>(scene);
+}
+
+void Director::setNextScene() {
+  Ptr<Scene> leaving = running_;
+  Ptr<Scene> entering = std::move(next_);
+  next_.reset();
+  if (leaving == entering) return;
+  if (leaving) {
+    leaving->onExit();
+    if (cleanupLeaving_) leaving->cleanup();
+  }
+  dispatcher_.touchCancelled();
+  running_ = entering;
+  if (running_) running_->onEnter();
+}
+
+int Director::addFrameHook(std::function<void()> hook) {
+  hooks_.push_back(Hook{++nextHookId_, std::move(hook)});
+  return nextHookId_;
+}
+
+void Director::removeFrameHook(int id) {
+  std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void Director::step(float dt) {
+  // Hooks may remove themselves; run a copy.
+  auto hooks = hooks_;
+  for (auto& hook : hooks) hook.run();
+  if (!paused_) scheduler_.update(dt);
+  if (next_) setNextScene();
+  drawScene();
+  ++frames_;
+}
+
+void Director::drawScene() {
+  if (!context_) return;
+  context_->beginFrame(clear_);
+  if (running_) running_->visit(*context_, AffineTransform::IDENTITY, DrawState{});
+}
+
+void Director::reset() {
+  dispatcher_.touchCancelled();
+  dispatcher_.setTextInputTarget(nullptr);
+  if (running_) {
+    running_->onExit();
+    running_->cleanup();
+  }
+  for (auto& scene : stack_) scene->cleanup();
+  running_.reset();
+  next_.reset();
+  stack_.clear();
+  hooks_.clear();
+  paused_ = false;
+  animating_ = true;
+  ending_ = false;
+  frames_ = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#include "engine/scene/FontCache.h"
+
+#include <SDL_ttf.h>
+
+#include <map>
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+std::map<std::pair<std::string, int>, TTF_Font*>& fonts() {
+  static std::map<std::pair<std::string, int>, TTF_Font*> all;
+  return all;
+}
+}  // namespace
+
+TTF_Font* openFont(const std::string& path, int pointSize) {
+  if (path.empty() || pointSize <= 0) return nullptr;
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    logf(LogLevel::Error, "engine", "SDL_ttf: %s", TTF_GetError());
+    return nullptr;
+  }
+  auto key = std::make_pair(path, pointSize);
+  if (auto it = fonts().find(key); it != fonts().end()) return it->second;
+  TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
+  if (!font) logf(LogLevel::Error, "engine", "cannot open font %s: %s", path.c_str(), TTF_GetError());
+  fonts()[key] = font;
+  return font;
+}
+
+void closeAllFonts() {
+  for (auto& [key, font] : fonts())
+    if (font) TTF_CloseFont(font);
+  fonts().clear();
+}
+
+}  // namespace engine

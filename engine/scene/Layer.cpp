@@ -1,0 +1,77 @@
+#include "engine/scene/Layer.h"
+
+#include "engine/platform/Director.h"
+#include "engine/scene/RenderContext.h"
+
+namespace engine {
+
+Ptr<Layer> Layer::create() { return createNode<Layer>(); }
+
+bool Layer::init() {
+  setIgnoreAnchorPointForPosition(true);
+  setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+  setContentSize(Director::getInstance()->getVisibleSize());
+  return true;
+}
+
+void Layer::setTouchEnabled(bool enabled) {
+  auto* dispatcher = Director::getInstance()->getEventDispatcher();
+  if (!enabled) {
+    if (touchListener_) dispatcher->removeEventListener(touchListener_.get());
+    touchListener_.reset();
+    return;
+  }
+  if (touchListener_) return;
+  touchListener_ = EventListenerTouchOneByOne::create();
+  touchListener_->setSwallowTouches(swallow_);
+  touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+  touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+  touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+  touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+  dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
+}
+
+void Layer::setSwallowsTouches(bool swallow) {
+  swallow_ = swallow;
+  if (touchListener_) touchListener_->setSwallowTouches(swallow);
+}
+
+void Layer::setKeyboardEnabled(bool enabled) {
+  auto* dispatcher = Director::getInstance()->getEventDispatcher();
+  if (!enabled) {
+    if (keyListener_) dispatcher->removeEventListener(keyListener_.get());
+    keyListener_.reset();
+    return;
+  }
+  if (keyListener_) return;
+  keyListener_ = EventListenerKeyboard::create();
+  keyListener_->onKeyPressed = [this](KeyCode k, Event* e) { onKeyPressed(k, e); };
+  keyListener_->onKeyReleased = [this](KeyCode k, Event* e) { onKeyReleased(k, e); };
+  dispatcher->addEventListenerWithSceneGraphPriority(keyListener_, this);
+}
+
+Ptr<LayerColor> LayerColor::create(const Color4B& color) {
+  const Size size = Director::getInstance()->getVisibleSize();
+  return create(color, size.width, size.height);
+}
+
+Ptr<LayerColor> LayerColor::create(const Color4B& color, float width, float height) {
+  auto layer = make<LayerColor>();
+  if (!layer->init(color, width, height)) return nullptr;
+  return layer;
+}
+
+bool LayerColor::init(const Color4B& color, float width, float height) {
+  if (!Layer::init()) return false;
+  setColor(Color3B(color.r, color.g, color.b));
+  setOpacity(color.a);
+  setContentSize(Size(width, height));
+  return true;
+}
+
+void LayerColor::draw(RenderContext& context, const AffineTransform& world, const DrawState& state) {
+  const Size& size = getContentSize();
+  context.fillRect(Rect(0, 0, size.width, size.height), world, Color4B(state.color, state.opacity));
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the `ornaly` executable on a script in a private folder.
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ornaly-driver-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // Exit status; stdout and stderr are kept.
+  int run(const std::string& script, const std::string& extra = "--seed 7 --clock 1767225600") {
+    const fs::path scriptFile = dir_ / "test.script";
+    std::ofstream(scriptFile) << script;
+    const std::string command = std::string(ORNALY_BINARY_DIR) + "/desktop/ornaly --headless --data-dir " +
+                                (dir_ / "data").string() + " " + extra + " --script " + scriptFile.string() + " >" +
+                                (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(HeadlessRun, TapOnTheDemoButtonShowsInTheDumpAndTheShotIsWritten) {
+  const std::string shot = (dir_ / "shots" / "demo.png").string();
+  ASSERT_EQ(run("frames 5\ndump\ntap 400 1130\ndump\nshot " + shot + "\nquit\n"), 0) << read("err.txt");
+  std::istringstream lines(read("out.txt"));
+  std::string before, after;
+  std::getline(lines, before);
+  std::getline(lines, after);
+  EXPECT_NE(before.find("\"scene\":\"DemoLayer\""), std::string::npos) << before;
+  EXPECT_NE(before.find("\"taps\":0"), std::string::npos) << before;
+  EXPECT_NE(after.find("\"taps\":1"), std::string::npos) << after;
+  EXPECT_NE(after.find("\"text\":\"Taps: 1\""), std::string::npos) << after;
+  ASSERT_TRUE(fs::exists(shot));
+  EXPECT_GT(fs::file_size(shot), 1000u);
+  EXPECT_EQ(read("shots/demo.png").substr(1, 3), "PNG");
+}
+
+TEST_F(HeadlessRun, ScriptErrorsNameTheFileAndLine) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"frames 1\nfly away\n", "test.script:2: unknown command: fly"},
+      {"# comment\n\ntap 10\n", "test.script:3: tap takes 2 arguments"},
+      {"wait soon\n", "test.script:1: wait: not a number: soon"},
+      {"host rank 17\n", "test.script:1: host: no host command handler is registered"},
+      {"type \"open\n", "test.script:1: unterminated quote"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(run(c.script), 2);
+    EXPECT_NE(read("err.txt").find(c.message), std::string::npos) << read("err.txt");
+  }
+}
+
+TEST_F(HeadlessRun, BadCommandLineIsRefused) {
+  EXPECT_EQ(run("quit\n", "--seed many"), 2);
+  EXPECT_NE(read("err.txt").find("--seed needs a whole number"), std::string::npos);
+}
+
+}  // namespace
