@@ -90,11 +90,11 @@ void postgresBaseline(std::int64_t players, double seconds) {
     pqxx::work t(connection);
     t.exec_params(
         "INSERT INTO devices(id, game, key_hash, alias, created) "
-        "SELECT g, 'orvane', 'k' || g, 'a' || g, 0 FROM generate_series(1, $1) g",
+        "SELECT g, 'orvane', 'k' || g, 'a' || g, 0 FROM generate_series(1::BIGINT, $1) g",
         players);
     t.exec_params(
         "INSERT INTO scores(device, name, city, country, score, posted) "
-        "SELECT g, 'n', 'c', 'k', (g * 7919) % 400009, 0 FROM generate_series(1, $1) g",
+        "SELECT g, 'n', 'c', 'k', (g * 7919) % 400009, 0 FROM generate_series(1::BIGINT, $1) g",
         players);
     t.commit();
     pqxx::nontransaction n(connection);
@@ -134,6 +134,7 @@ void postgresBaseline(std::int64_t players, double seconds) {
 int main(int argc, char** argv) {
   const std::int64_t players = argc > 1 ? std::atoll(argv[1]) : 1'000'000;
   const double seconds = argc > 2 ? std::atof(argv[2]) : 2.0;
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("rank index, one board of %lld players, %.1f s per figure\n", static_cast<long long>(players), seconds);
 
   std::vector<rank::RankRow> rows;
@@ -189,6 +190,11 @@ int main(int argc, char** argv) {
     return r;
   }());
 
-  postgresBaseline(players, seconds);
+  try {
+    postgresBaseline(players, seconds);
+  } catch (const std::exception& e) {
+    std::printf("postgres baseline failed: %s\n", e.what());
+    return 1;
+  }
   return 0;
 }
