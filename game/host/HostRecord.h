@@ -15,3 +15,7 @@ struct HostRecordAccess {
 
 void setHostRecordAccess(HostRecordAccess access);
 const HostRecordAccess& hostRecordAccess();
+
+// Points the bridge at the game's player record (gameData): the game
+// identifier, the device key, the login fields and its save.
+void useGameDataForHost();
