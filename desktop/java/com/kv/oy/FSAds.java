@@ -28,6 +28,9 @@ public final class FSAds {
 
     static {
         HostLog.open(SETTINGS.dataFolder);
+        // Loading the cipher classes takes about 100 ms: do it now, off the game
+        // thread, so the player's first login does not wait for it.
+        NETWORK.execute(SealedText::warmUp);
     }
 
     private FSAds() {}

@@ -53,6 +53,18 @@ final class SealedText {
 
     private SealedText() {}
 
+    /** Loads and initialises every class the cipher uses. */
+    static void warmUp() {
+        try {
+            KeyPair recipient = KeyPairGenerator.getInstance("X25519").generateKeyPair();
+            byte[] recipientPublic = rawPublic(recipient.getPublic());
+            byte[] ignored = open(seal(new byte[1], recipientPublic), null, recipientPublic, recipient.getPrivate());
+            if (ignored == null) HostLog.record("cipher-self-test-failed");
+        } catch (GeneralSecurityException | RuntimeException e) {
+            HostLog.record("cipher-unavailable", e.getClass().getSimpleName());
+        }
+    }
+
     static String encrypt(String text, String modulus, String delement) {
         try {
             byte[] serverPublic = half(modulus, 0);
@@ -67,7 +79,7 @@ final class SealedText {
             byte[] gameSecret = half(delement, 0);
             byte[] gamePublic = half(delement, 1);
             if (!Arrays.equals(gamePublic, publicKeyOf(gameSecret))) return "";
-            byte[] plain = open(sealed, gameSecret, gamePublic);
+            byte[] plain = open(sealed, gameSecret, gamePublic, null);
             return plain == null ? "" : new String(plain, StandardCharsets.UTF_8);
         } catch (GeneralSecurityException | IllegalArgumentException e) {
             return "";
@@ -93,13 +105,16 @@ final class SealedText {
         return Base64.getEncoder().encodeToString(out);
     }
 
-    static byte[] open(String sealed, byte[] recipientSecret, byte[] recipientPublic) throws GeneralSecurityException {
+    /** The recipient's secret as raw bytes, or (when raw is null) as a key object. */
+    static byte[] open(String sealed, byte[] recipientSecret, byte[] recipientPublic, PrivateKey secretKey)
+            throws GeneralSecurityException {
         byte[] bytes = Base64.getDecoder().decode(sealed);
         if (bytes.length < HEADER + TAG || bytes[0] != VERSION) return null;
         byte[] header = Arrays.copyOf(bytes, HEADER);
         byte[] epk = Arrays.copyOfRange(bytes, 1, 1 + KEY);
         byte[] nonce = Arrays.copyOfRange(bytes, 1 + KEY, HEADER);
-        byte[] key = deriveKey(privateKey(recipientSecret), epk, epk, recipientPublic);
+        PrivateKey secret = recipientSecret != null ? privateKey(recipientSecret) : secretKey;
+        byte[] key = deriveKey(secret, epk, epk, recipientPublic);
         Cipher cipher = aead(Cipher.DECRYPT_MODE, key, nonce);
         cipher.updateAAD(header);
         try {
