@@ -1,0 +1,187 @@
+#include "server/api/Api.h"
+
+#include "server/api/Handlers.h"
+#include "server/auth/RateLimiter.h"
+#include "server/auth/Secrets.h"
+#include "server/log/ServerLog.h"
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace ornaly::api {
+namespace {
+
+struct Route {
+  const char* command;
+  const char* path;
+  Handler handler;
+  config::RateLimit config::Settings::*limit;  // nullptr: no per-client limit
+};
+
+const Route kRoutes[] = {
+    {"devkey", "/Score.svc/Rest/devid", &devkey, &config::Settings::devkeyLimit},
+    {"myrank", "/Score.svc/Rest/myrank", &myrank, nullptr},
+    {"topscores", "/Score.svc/Rest/topscores", &topscores, nullptr},
+    {"richest", "/users.svc/Rest/richest", &richest, nullptr},
+    {"postscore", "/Score.svc/Rest/score", &postscore, &config::Settings::backupLimit},
+    {"backup", "/Score.svc/Rest/backup", &backup, &config::Settings::backupLimit},
+    {"activate", "/Score.svc/Rest/activate", &activate, nullptr},
+    {"restore", "/Score.svc/Rest/restore", &restore, nullptr},
+    {"coins", "/users.svc/Rest/coins", &coins, nullptr},
+    {"coinsupdate", "/users.svc/Rest/credits", &coinsupdate, &config::Settings::coinsupdateLimit},
+    {"login", "/users.svc/Rest/valid1", &login, &config::Settings::loginLimit},
+    {"pwdreset", "/users.svc/Rest/password1", &pwdreset, &config::Settings::pwdresetLimit},
+    {"account", "/users.svc/Rest/account1", &account, &config::Settings::accountLimit},
+    {"profile", "/users.svc/Rest/profile1", &profile, nullptr},
+    {"updateprofile", "/users.svc/Rest/updateprofile1", &updateprofile, nullptr},
+    {"messages", "/Message.svc/Rest/messages", &messages, nullptr},
+    {"messagepost", "/Message.svc/Rest/message", &messagepost, &config::Settings::messagepostLimit},
+};
+constexpr std::size_t kRouteCount = std::size(kRoutes);
+constexpr std::size_t kHealthRoute = kRouteCount;
+constexpr std::size_t kMetricsRoute = kRouteCount + 1;
+constexpr std::size_t kOtherRoute = kRouteCount + 2;
+
+std::vector<std::string> routeNames() {
+  std::vector<std::string> names;
+  for (const auto& route : kRoutes) names.emplace_back(route.command);
+  names.emplace_back("health");
+  names.emplace_back("metrics");
+  names.emplace_back("other");
+  return names;
+}
+
+std::size_t findRoute(std::string_view target) {
+  // The query part (never sent by the game) does not select a route.
+  target = target.substr(0, target.find('?'));
+  for (std::size_t i = 0; i < kRouteCount; ++i) {
+    if (target == kRoutes[i].path) return i;
+  }
+  if (target == "/health") return kHealthRoute;
+  if (target == "/metrics") return kMetricsRoute;
+  return kOtherRoute;
+}
+
+double monotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+struct Api::Impl {
+  explicit Impl(Services s) : services(std::move(s)), metrics(routeNames()) {
+    for (const auto& route : kRoutes) {
+      limiters.emplace_back(route.limit ? std::make_unique<auth::RateLimiter>(services.settings.*route.limit)
+                                        : nullptr);
+    }
+  }
+
+  Response dispatch(std::size_t route, const Request& request) {
+    if (route == kOtherRoute) return failure(404, "unknown path");
+    if (route == kHealthRoute) return success();
+    if (route == kMetricsRoute) return {200, metrics.render(), "text/plain; version=0.0.4"};
+    if (request.method != "POST") return failure(405, "use POST");
+    if (request.body.size() > kBodyLimit) return failure(413, "request body too large");
+    if (!auth::credentialMatches(request.credential, services.settings.credential)) {
+      return failure(401, "unknown application");
+    }
+    if (limiters[route] && !limiters[route]->allow(request.client, monotonicSeconds())) {
+      return failure(429, "too many requests, try again later");
+    }
+    std::string error;
+    auto fields = Fields::parse(request.body, error);
+    if (!fields) return failure(400, error);
+    Call call{services, *fields, request.client};
+    return kRoutes[route].handler(call);
+  }
+
+  Services services;
+  Metrics metrics;
+  std::vector<std::unique_ptr<auth::RateLimiter>> limiters;
+};
+
+Api::Api(Services services) : impl_(std::make_unique<Impl>(std::move(services))) {}
+Api::~Api() = default;
+
+Response Api::handle(const Request& request) {
+  double started = monotonicSeconds();
+  std::size_t route = findRoute(request.target);
+  Response response = impl_->dispatch(route, request);
+  impl_->metrics.record(route, response.status, monotonicSeconds() - started);
+  if (response.status >= 400 && route != kOtherRoute) {
+    log::write(response.status >= 500 ? log::Level::error : log::Level::info, "request_refused",
+               {{"route", route < kRouteCount ? kRoutes[route].command : "admin"},
+                {"code", std::to_string(response.status)},
+                {"client", request.client}});
+  }
+  return response;
+}
+
+bool Api::loadRanks() {
+  auto& s = impl_->services;
+  std::vector<rank::RankRow> rows;
+  for (const auto& entry : s.store.allScores(s.settings.scoreGame)) {
+    rows.push_back({entry.device, entry.score, entry.postedAt});
+  }
+  bool ok = true;
+  for (auto board : {rank::Board::daily, rank::Board::weekly, rank::Board::allTime}) {
+    ok = s.ranks.load(board, rows) && ok;
+  }
+  std::vector<rank::RankRow> coinRows;
+  for (const auto& entry : s.store.allCoins()) {
+    if (entry.coins > 0) coinRows.push_back({entry.account, static_cast<double>(entry.coins), 0});
+  }
+  ok = s.ranks.load(rank::Board::coins, coinRows) && ok;
+  log::write(ok ? log::Level::info : log::Level::error, "ranks_loaded",
+             {{"scores", std::to_string(rows.size())}, {"coins", std::to_string(coinRows.size())}});
+  return ok;
+}
+
+Response success(Answer& answer) { return {200, answer.text()}; }
+
+Response success() {
+  Answer answer("success");
+  return success(answer);
+}
+
+Response failure(int httpStatus, std::string_view error) {
+  Answer answer("failed");
+  answer.add("error", error);
+  return {httpStatus, answer.text()};
+}
+
+Response invalid(const Call& call) { return failure(400, call.in.error()); }
+
+std::optional<store::Account> accountOf(Call& call, const std::string& token, Response& out, store::Token* issued) {
+  if (!auth::looksLikeToken(token)) {
+    out = failure(401, "please log in");
+    return std::nullopt;
+  }
+  auto found = call.store().findToken(auth::tokenHash(token), call.now());
+  auto account = found ? call.store().findAccount(found->account) : std::nullopt;
+  if (!account) out = failure(401, "please log in");
+  if (account && issued) *issued = *found;
+  return account;
+}
+
+std::optional<store::Device> deviceOf(Call& call, const std::string& key, Response& out) {
+  auto device = auth::looksLikeToken(key) ? call.store().findDevice(auth::tokenHash(key)) : std::nullopt;
+  if (!device || device->game != call.settings().scoreGame) {
+    out = failure(403, "unknown device, register it first");
+    return std::nullopt;
+  }
+  return device;
+}
+
+bool validGame(std::string_view game) {
+  if (game.empty() || game.size() > 32) return false;
+  for (char c : game) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+              c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace ornaly::api

@@ -1,0 +1,70 @@
+#pragma once
+// Reading a request body and writing an answer. Readers are strict: a member
+// of the wrong type, out of range or too long makes the request fail with one
+// user-safe reason, and the first problem is the one reported.
+//
+// The game strips spaces from its bodies and writes whole numbers as 500.0:
+// integers are accepted as any JSON number with no fractional part.
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ornaly::api {
+
+class Fields {
+ public:
+  // nullopt (reason in error) unless body is one JSON object.
+  static std::optional<Fields> parse(std::string_view body, std::string& error);
+
+  // A required string member of at most maxBytes bytes of valid UTF-8 with no
+  // control characters.
+  std::string text(const char* key, std::size_t maxBytes);
+  // A required number with an integral value in [low, high].
+  std::int64_t integer(const char* key, std::int64_t low, std::int64_t high);
+  // A required finite number in [low, high).
+  double number(const char* key, double low, double high);
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  void fail(std::string reason);
+
+ private:
+  const rapidjson::Value* member(const char* key);
+
+  std::shared_ptr<rapidjson::Document> doc_;
+  std::string error_;
+};
+
+// Valid UTF-8 without control characters (tab and line breaks excluded too).
+bool cleanText(std::string_view text);
+
+// An answer object: "status" first, then members in the order added.
+class Answer {
+ public:
+  explicit Answer(std::string_view status);
+  Answer& add(const char* key, std::string_view value);
+  Answer& addInt(const char* key, std::int64_t value);
+  // Starts an array member of objects; each row() opens one object, and
+  // endArray() closes the array.
+  Answer& beginArray(const char* key);
+  Answer& row();
+  Answer& endArray();
+  std::string text();
+
+ private:
+  rapidjson::StringBuffer buffer_;
+  rapidjson::Writer<rapidjson::StringBuffer> writer_;
+  bool inRow_ = false;
+  bool inArray_ = false;
+};
+
+// A score as the lists carry it: whole numbers without a fraction.
+std::string formatScore(double score);
+
+}  // namespace ornaly::api

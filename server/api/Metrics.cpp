@@ -1,0 +1,62 @@
+#include "server/api/Metrics.h"
+
+#include <cstdio>
+
+namespace ornaly::api {
+
+Metrics::Metrics(std::vector<std::string> routes) : names_(std::move(routes)), routes_(names_.size()) {}
+
+void Metrics::record(std::size_t route, int httpStatus, double seconds) {
+  if (route >= routes_.size()) return;
+  Route& r = routes_[route];
+  std::size_t cls = kClasses.size() - 1;
+  for (std::size_t i = 0; i < kClasses.size(); ++i) {
+    if (kClasses[i] == httpStatus / 100) cls = i;
+  }
+  r.byClass[cls].fetch_add(1, std::memory_order_relaxed);
+  std::size_t bucket = 0;
+  while (bucket < kBuckets.size() && seconds > kBuckets[bucket]) ++bucket;
+  r.buckets[bucket].fetch_add(1, std::memory_order_relaxed);
+  r.count.fetch_add(1, std::memory_order_relaxed);
+  r.microseconds.fetch_add(static_cast<std::uint64_t>(seconds * 1e6), std::memory_order_relaxed);
+}
+
+std::string Metrics::render() const {
+  std::string out;
+  char line[256];
+  out += "# HELP ornaly_requests_total Requests answered, by route and status class.\n";
+  out += "# TYPE ornaly_requests_total counter\n";
+  for (std::size_t i = 0; i < routes_.size(); ++i) {
+    for (std::size_t c = 0; c < kClasses.size(); ++c) {
+      std::snprintf(line, sizeof line, "ornaly_requests_total{route=\"%s\",code=\"%dxx\"} %llu\n", names_[i].c_str(),
+                    kClasses[c], static_cast<unsigned long long>(routes_[i].byClass[c].load()));
+      out += line;
+    }
+  }
+  out += "# HELP ornaly_request_seconds Time from a complete request to its answer.\n";
+  out += "# TYPE ornaly_request_seconds histogram\n";
+  for (std::size_t i = 0; i < routes_.size(); ++i) {
+    const Route& r = routes_[i];
+    std::uint64_t cumulative = 0;
+    for (std::size_t b = 0; b <= kBuckets.size(); ++b) {
+      cumulative += r.buckets[b].load();
+      if (b < kBuckets.size()) {
+        std::snprintf(line, sizeof line, "ornaly_request_seconds_bucket{route=\"%s\",le=\"%g\"} %llu\n",
+                      names_[i].c_str(), kBuckets[b], static_cast<unsigned long long>(cumulative));
+      } else {
+        std::snprintf(line, sizeof line, "ornaly_request_seconds_bucket{route=\"%s\",le=\"+Inf\"} %llu\n",
+                      names_[i].c_str(), static_cast<unsigned long long>(cumulative));
+      }
+      out += line;
+    }
+    std::snprintf(line, sizeof line, "ornaly_request_seconds_sum{route=\"%s\"} %.6f\n", names_[i].c_str(),
+                  r.microseconds.load() / 1e6);
+    out += line;
+    std::snprintf(line, sizeof line, "ornaly_request_seconds_count{route=\"%s\"} %llu\n", names_[i].c_str(),
+                  static_cast<unsigned long long>(r.count.load()));
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace ornaly::api

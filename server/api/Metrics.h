@@ -1,0 +1,37 @@
+#pragma once
+// Request counts and latency histograms per route, kept in atomics so every
+// server thread records without a lock; rendered in the Prometheus text format.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ornaly::api {
+
+class Metrics {
+ public:
+  explicit Metrics(std::vector<std::string> routes);
+
+  // route is an index into the names given at construction.
+  void record(std::size_t route, int httpStatus, double seconds);
+  std::string render() const;
+
+ private:
+  static constexpr std::array<double, 12> kBuckets = {0.00005, 0.0001, 0.00025, 0.0005, 0.001, 0.0025,
+                                                       0.005,   0.01,   0.025,   0.1,    0.5,   2.0};
+  static constexpr std::array<int, 5> kClasses = {2, 3, 4, 5, 1};  // status / 100
+
+  struct Route {
+    std::array<std::atomic<std::uint64_t>, kClasses.size()> byClass{};
+    std::array<std::atomic<std::uint64_t>, kBuckets.size() + 1> buckets{};
+    std::atomic<std::uint64_t> count{0};
+    std::atomic<std::uint64_t> microseconds{0};
+  };
+
+  std::vector<std::string> names_;
+  std::vector<Route> routes_;
+};
+
+}  // namespace ornaly::api

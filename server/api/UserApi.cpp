@@ -1,0 +1,221 @@
+// The account service: coins, login, password recovery, sign-up and profile.
+#include "server/api/Handlers.h"
+#include "server/auth/Secrets.h"
+#include "server/log/ServerLog.h"
+
+namespace ornaly::api {
+namespace {
+
+constexpr std::size_t kEncipheredMax = 1024;
+constexpr std::size_t kUidMax = 32;
+constexpr std::size_t kPasswordMin = 6;
+constexpr std::size_t kPasswordMax = 128;
+constexpr std::size_t kEmailMax = 64;
+
+// Opens an enciphered member and checks the plain text like any other field.
+std::string secret(Call& call, const char* key, std::size_t maxBytes) {
+  std::string field = call.in.text(key, kEncipheredMax);
+  if (!call.in.ok()) return {};
+  auto plain = call.services.cipher.open(field);
+  if (!plain) {
+    call.in.fail(std::string("\"") + key + "\" could not be read");
+    return {};
+  }
+  if (plain->size() > maxBytes || !cleanText(*plain)) {
+    call.in.fail(std::string("\"") + key + "\" is too long or holds characters that are not allowed");
+    return {};
+  }
+  return *plain;
+}
+
+bool plausibleEmail(std::string_view email) {
+  auto at = email.find('@');
+  return at != std::string_view::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string_view::npos &&
+         email.find(' ') == std::string_view::npos;
+}
+
+void checkEmail(Call& call, const std::string& email) {
+  if (call.in.ok() && !email.empty() && !plausibleEmail(email)) call.in.fail("the e-mail address is not valid");
+}
+
+void checkPassword(Call& call, const std::string& password) {
+  if (call.in.ok() && password.size() < kPasswordMin) {
+    call.in.fail("the password needs at least " + std::to_string(kPasswordMin) + " characters");
+  }
+}
+
+auth::PasswordCost cost(const Call& call) { return {call.settings().pwhashOps, call.settings().pwhashMemory}; }
+
+// "crd" as the coin store sends it: decimal digits, leading zeros and
+// surrounding spaces allowed, nothing else.
+std::optional<std::int64_t> coinAmount(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+void syncCoinBoard(Call& call, store::AccountId account, std::int64_t balance) {
+  bool ok = balance > 0 ? call.services.ranks.set(rank::Board::coins, account, static_cast<double>(balance))
+                        : call.services.ranks.erase(rank::Board::coins, account);
+  if (!ok) log::write(log::Level::error, "rank_update_failed", {{"route", "coinsupdate"}});
+}
+
+}  // namespace
+
+Response coins(Call& call) {
+  std::string token = call.in.text("pid", 64);
+  if (!call.in.ok()) return invalid(call);
+  Response refused;
+  auto account = accountOf(call, token, refused);
+  if (!account) return refused;
+  Answer answer("success");
+  answer.add("crd", std::to_string(account->coins));
+  return success(answer);
+}
+
+Response coinsupdate(Call& call) {
+  std::string token = call.in.text("pid", 64);
+  std::string crd = call.in.text("crd", 16);
+  auto op = call.in.integer("op", 1, 2);
+  auto amount = call.in.ok() ? coinAmount(crd) : std::nullopt;
+  if (call.in.ok() && !amount) call.in.fail("\"crd\" must be a whole number of coins");
+  // A cash out brings 1 to 99 coins (five digits of credits), a cash in takes 1 to 3.
+  if (call.in.ok() && op == 1 && (*amount < 1 || *amount > 99)) call.in.fail("cash out 1 to 99 coins at a time");
+  if (call.in.ok() && op == 2 && (*amount < 1 || *amount > 3)) call.in.fail("cash in 1 to 3 coins at a time");
+  if (!call.in.ok()) return invalid(call);
+  Response refused;
+  auto account = accountOf(call, token, refused);
+  if (!account) return refused;
+  std::int64_t delta = op == 1 ? *amount : -*amount;
+  auto change = call.store().changeCoins(account->id, delta, op == 1 ? "cashout" : "cashin", call.now());
+  switch (change.outcome) {
+    case store::CoinOutcome::ok: break;
+    case store::CoinOutcome::insufficient: return failure(409, "not enough coins");
+    case store::CoinOutcome::noAccount: return failure(401, "please log in");
+    case store::CoinOutcome::failed: return failure(500, "could not update the coins, try again");
+  }
+  syncCoinBoard(call, account->id, change.balance);
+  Answer answer("success");
+  answer.add("crd", std::to_string(change.balance));
+  return success(answer);
+}
+
+Response login(Call& call) {
+  std::string uid = secret(call, "uid", kUidMax);
+  std::string password = secret(call, "pass", kPasswordMax);
+  if (!call.in.ok()) return invalid(call);
+  auto account = uid.empty() ? std::nullopt : call.store().findAccountByUid(uid);
+  bool valid = false;
+  if (account) {
+    valid = auth::verifyPassword(account->passwordHash, password);
+  } else {
+    auth::verifyNothing(password, cost(call));
+  }
+  if (!valid) {
+    log::write(log::Level::info, "login_refused", {{"client", call.client}});
+    Answer answer("success");
+    answer.add("valid", "no");
+    return success(answer);
+  }
+  std::string token = auth::newToken();
+  std::int64_t now = call.now();
+  if (!call.store().addToken(auth::tokenHash(token), {account->id, now, now + call.settings().tokenSeconds})) {
+    return failure(500, "could not log in, try again");
+  }
+  Answer answer("success");
+  answer.add("valid", "yes").add("pid", token);
+  return success(answer);
+}
+
+Response pwdreset(Call& call) {
+  std::string email = secret(call, "email", kEmailMax);
+  if (!call.in.ok()) return invalid(call);
+  // The answer is the same whether or not the address is known.
+  auto account = plausibleEmail(email) ? call.store().findAccountByEmail(email) : std::nullopt;
+  if (account) {
+    std::string token = auth::newToken();
+    std::int64_t now = call.now();
+    const auto& s = call.settings();
+    store::OutboxMail mail;
+    mail.recipient = account->email;
+    mail.subject = "Ornaly password reset";
+    mail.body = "Someone asked to reset the password of the Ornaly account \"" + account->uid +
+                "\".\nTo choose a new password, open this link within " + std::to_string(s.resetSeconds / 60) +
+                " minutes:\n" + s.resetLink + token + "\nIf it was not you, ignore this mail.\n";
+    mail.createdAt = now;
+    if (!call.store().addReset(auth::tokenHash(token), account->id, now + s.resetSeconds, mail)) {
+      log::write(log::Level::error, "reset_not_stored", {});
+    }
+  }
+  return success();
+}
+
+Response account(Call& call) {
+  const auto& s = call.settings();
+  std::string name = call.in.text("name", s.nameMax);
+  std::string email = secret(call, "email", kEmailMax);
+  std::string uid = secret(call, "uid", kUidMax);
+  std::string password = secret(call, "pass", kPasswordMax);
+  call.in.integer("type", 1, 1);
+  if (call.in.ok() && uid.empty()) call.in.fail("choose a user name");
+  checkPassword(call, password);
+  checkEmail(call, email);
+  if (!call.in.ok()) return invalid(call);
+  auto hash = auth::hashPassword(password, cost(call));
+  if (!hash) return failure(500, "could not create the account, try again");
+  store::NewAccount created{uid, *hash, email, name.empty() ? "Player" : name, "", call.now()};
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    created.alias = auth::newAlias();
+    if (call.store().createAccount(created)) return success();
+    if (call.store().findAccountByUid(uid)) return failure(409, "this user name is taken");
+  }
+  return failure(500, "could not create the account, try again");
+}
+
+Response profile(Call& call) {
+  std::string token = call.in.text("pid", 64);
+  if (!call.in.ok()) return invalid(call);
+  Response refused;
+  auto account = accountOf(call, token, refused);
+  if (!account) return refused;
+  // The password is never sent back: "pass" is the encipherment of nothing.
+  Answer answer("success");
+  answer.add("name", account->name).add("city", account->city).add("cont", account->country)
+      .add("email", call.services.cipher.seal(account->email)).add("pass", call.services.cipher.seal(""));
+  return success(answer);
+}
+
+Response updateprofile(Call& call) {
+  const auto& s = call.settings();
+  store::ProfileUpdate update;
+  update.name = call.in.text("name", s.nameMax);
+  update.email = secret(call, "email", kEmailMax);
+  std::string token = call.in.text("pid", 64);
+  std::string password = secret(call, "pass", kPasswordMax);
+  update.city = call.in.text("city", s.cityMax);
+  update.country = call.in.text("cont", s.countryMax);
+  if (!password.empty()) checkPassword(call, password);
+  checkEmail(call, update.email);
+  if (!call.in.ok()) return invalid(call);
+  Response refused;
+  store::Token issued;
+  auto account = accountOf(call, token, refused, &issued);
+  if (!account) return refused;
+  if (issued.issuedAt < call.now() - s.profileWindowSeconds) return failure(401, "please log in again to change the profile");
+  if (update.name.empty()) update.name = account->name;
+  if (!password.empty()) {
+    auto hash = auth::hashPassword(password, cost(call));
+    if (!hash) return failure(500, "could not update the profile, try again");
+    update.passwordHash = *hash;
+  }
+  if (!call.store().updateProfile(account->id, update)) return failure(500, "could not update the profile, try again");
+  return success();
+}
+
+}  // namespace ornaly::api

@@ -1,0 +1,247 @@
+#include "server/app/ServerApp.h"
+
+#include "server/api/Api.h"
+#include "server/auth/FieldCipher.h"
+#include "server/auth/Secrets.h"
+#include "server/config/Config.h"
+#include "server/http/HttpServer.h"
+#include "server/log/ServerLog.h"
+#include "server/rank/Ranks.h"
+#include "server/store/SqliteStore.h"
+
+#include <sodium.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <pthread.h>
+#include <thread>
+
+namespace ornaly::app {
+namespace {
+
+std::int64_t unixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: ornaly-server [--config FILE] [--listen HOST:PORT] [--data DIR]\n"
+               "       ornaly-server keygen\n"
+               "       ornaly-server reset-password TOKEN NEWPASS [--config FILE] [--data DIR]\n");
+  return 2;
+}
+
+struct Options {
+  std::string config;
+  std::optional<std::string> listen;
+  std::optional<std::string> data;
+  std::vector<std::string> words;
+};
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (a == "--config" || a == "--listen" || a == "--data") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      (a == "--config" ? o.config : a == "--listen" ? o.listen.emplace() : o.data.emplace()) = *v;
+    } else if (a.rfind("--", 0) == 0) {
+      return std::nullopt;
+    } else {
+      o.words.push_back(a);
+    }
+  }
+  return o;
+}
+
+std::optional<config::Settings> loadSettings(const Options& o) {
+  auto loaded = config::load(o.config);
+  if (!loaded.settings) {
+    std::fprintf(stderr, "ornaly-server: %s\n", loaded.error.c_str());
+    return std::nullopt;
+  }
+  if (o.listen) loaded.settings->listen = *o.listen;
+  if (o.data) loaded.settings->dataDir = *o.data;
+  return loaded.settings;
+}
+
+std::unique_ptr<store::Store> openStore(const config::Settings& s) {
+  std::error_code ec;
+  std::filesystem::create_directories(s.dataDir, ec);
+  if (s.store != "sqlite") {
+    log::write(log::Level::error, "store_unavailable", {{"store", s.store}});
+    return nullptr;
+  }
+  return store::openSqliteStore((std::filesystem::path(s.dataDir) / "ornaly.db").string(), {s.sqliteFullSync});
+}
+
+// The cipher's secret key: from the settings, else from "cipher.key" in the
+// data folder, made (mode 0600) on first start.
+std::optional<std::string> cipherSecret(const config::Settings& s) {
+  if (!s.cipherSecretKey.empty()) return s.cipherSecretKey;
+  auto path = (std::filesystem::path(s.dataDir) / "cipher.key").string();
+  std::ifstream in(path);
+  std::string key;
+  if (in >> key) return key;
+  auto pair = auth::generateKeyPair();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return std::nullopt;
+  std::string line = pair.secretBase64 + "\n";
+  bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written) return std::nullopt;
+  return pair.secretBase64;
+}
+
+bool splitListen(const std::string& listen, http::ServerOptions& out) {
+  auto colon = listen.rfind(':');
+  if (colon == std::string::npos) return false;
+  out.host = listen.substr(0, colon);
+  if (out.host.size() >= 2 && out.host.front() == '[' && out.host.back() == ']') out.host = out.host.substr(1, out.host.size() - 2);
+  try {
+    int port = std::stoi(listen.substr(colon + 1));
+    if (port < 0 || port > 65535) return false;
+    out.port = static_cast<unsigned short>(port);
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+int serve(const Options& o) {
+  auto settings = loadSettings(o);
+  if (!settings) return 2;
+  if (settings->credential.empty()) {
+    std::fprintf(stderr, "ornaly-server: no request credential: set \"credential\" or ORNALY_CREDENTIAL\n");
+    return 2;
+  }
+  http::ServerOptions http;
+  if (!splitListen(settings->listen, http)) {
+    std::fprintf(stderr, "ornaly-server: bad listen address \"%s\"\n", settings->listen.c_str());
+    return 2;
+  }
+  http.threads = settings->threads;
+  http.certificateFile = settings->tlsCertificate;
+  http.privateKeyFile = settings->tlsPrivateKey;
+
+  auto db = openStore(*settings);
+  if (!db) {
+    std::fprintf(stderr, "ornaly-server: cannot open the store in %s\n", settings->dataDir.c_str());
+    return 1;
+  }
+  rank::RankSettings rankSettings;
+  rankSettings.backend = settings->rankBackend;
+  rankSettings.redisHost = settings->redisHost;
+  rankSettings.redisPort = settings->redisPort;
+  rankSettings.redisKeyPrefix = settings->redisKeyPrefix;
+  auto ranks = rank::makeRanks(rankSettings);
+  if (!ranks) {
+    std::fprintf(stderr, "ornaly-server: the rank backend \"%s\" is unavailable\n", settings->rankBackend.c_str());
+    return 1;
+  }
+  auto secret = cipherSecret(*settings);
+  auth::FieldCipher cipher(secret.value_or(""), settings->cipherGamePublicKey);
+  if (!cipher.ready()) {
+    std::fprintf(stderr, "ornaly-server: the cipher key is missing or malformed\n");
+    return 1;
+  }
+
+  api::Api api({*settings, *db, *ranks, cipher, unixNow});
+  api.loadRanks();
+  http::HttpServer server(http, api);
+  std::string error;
+  if (!server.open(error)) {
+    std::fprintf(stderr, "ornaly-server: %s\n", error.c_str());
+    return 1;
+  }
+
+  // Signals are taken by one watcher thread; every other thread blocks them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread watcher([&] {
+    int received = 0;
+    sigwait(&signals, &received);
+    log::write(log::Level::info, "server_stopping", {{"signal", received == SIGTERM ? "TERM" : "INT"}});
+    server.stop();
+  });
+
+  std::printf("listening on %s\n", server.address().c_str());
+  std::fflush(stdout);
+  log::write(log::Level::info, "server_started",
+             {{"address", server.address()}, {"threads", std::to_string(http.threads)},
+              {"tls", http.certificateFile.empty() ? "off" : "on"}});
+  server.run();
+  // run() also returns when the watcher never fired (it cannot today); wake it.
+  pthread_kill(watcher.native_handle(), SIGTERM);
+  watcher.join();
+  return 0;
+}
+
+int keygen() {
+  auto pair = auth::generateKeyPair();
+  std::printf("cipher_secret_key = %s\n", pair.secretBase64.c_str());
+  std::printf("# the game's public key text for the server: %s\n", pair.publicBase64.c_str());
+  return 0;
+}
+
+int resetPassword(const Options& o) {
+  if (o.words.size() != 3) return usage();
+  const std::string& token = o.words[1];
+  const std::string& password = o.words[2];
+  if (password.size() < 6 || password.size() > 128) {
+    std::fprintf(stderr, "ornaly-server: the new password needs 6 to 128 characters\n");
+    return 2;
+  }
+  auto settings = loadSettings(o);
+  if (!settings) return 2;
+  auto db = openStore(*settings);
+  if (!db) return 1;
+  if (!auth::looksLikeToken(token)) {
+    std::fprintf(stderr, "ornaly-server: that reset token is unknown, used or expired\n");
+    return 1;
+  }
+  auto account = db->consumeReset(auth::tokenHash(token), unixNow());
+  if (!account) {
+    std::fprintf(stderr, "ornaly-server: that reset token is unknown, used or expired\n");
+    return 1;
+  }
+  auto hash = auth::hashPassword(password, {settings->pwhashOps, settings->pwhashMemory});
+  if (!hash || !db->setPassword(*account, *hash)) {
+    std::fprintf(stderr, "ornaly-server: the password could not be stored\n");
+    return 1;
+  }
+  std::printf("password changed\n");
+  return 0;
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args) {
+  if (!auth::initialise()) {
+    std::fprintf(stderr, "ornaly-server: libsodium failed to start\n");
+    return 1;
+  }
+  auto options = parseOptions(args);
+  if (!options) return usage();
+  if (options->words.empty()) return serve(*options);
+  if (options->words[0] == "keygen" && options->words.size() == 1) return keygen();
+  if (options->words[0] == "reset-password") return resetPassword(*options);
+  return usage();
+}
+
+}  // namespace ornaly::app

@@ -1,0 +1,150 @@
+#include "server/config/Config.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace ornaly::config {
+namespace {
+
+std::string trim(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return "";
+  auto end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+template <typename Number>
+bool number(const std::string& text, Number& out, Number low, Number high) {
+  Number value{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+bool realNumber(const std::string& text, double& out) {
+  char* end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0) return false;
+  out = value;
+  return true;
+}
+
+bool rate(const std::string& text, RateLimit& out) {
+  auto slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  RateLimit value;
+  if (!number(text.substr(0, slash), value.perMinute, 0, 1'000'000) ||
+      !number(text.substr(slash + 1), value.burst, 0, 1'000'000))
+    return false;
+  out = value;
+  return true;
+}
+
+using Setter = std::function<bool(Settings&, const std::string&)>;
+
+const std::map<std::string, Setter>& setters() {
+  auto text = [](std::string Settings::*field) {
+    return Setter([field](Settings& s, const std::string& v) { return (s.*field = v, true); });
+  };
+  auto size = [](std::size_t Settings::*field, std::size_t high) {
+    return Setter([=](Settings& s, const std::string& v) { return number(v, s.*field, std::size_t{1}, high); });
+  };
+  auto seconds = [](std::int64_t Settings::*field) {
+    return Setter([=](Settings& s, const std::string& v) { return number(v, s.*field, std::int64_t{1}, std::int64_t{10} * 365 * 86400); });
+  };
+  auto limit = [](RateLimit Settings::*field) {
+    return Setter([=](Settings& s, const std::string& v) { return rate(v, s.*field); });
+  };
+  static const std::map<std::string, Setter> table = {
+      {"listen", text(&Settings::listen)},
+      {"data_dir", text(&Settings::dataDir)},
+      {"threads", [](Settings& s, const std::string& v) { return number(v, s.threads, 1, 256); }},
+      {"credential", text(&Settings::credential)},
+      {"store", [](Settings& s, const std::string& v) { return (v == "sqlite" || v == "postgres") && (s.store = v, true); }},
+      {"sqlite_sync", [](Settings& s, const std::string& v) {
+         if (v != "normal" && v != "full") return false;
+         s.sqliteFullSync = v == "full";
+         return true;
+       }},
+      {"postgres_url", text(&Settings::postgresUrl)},
+      {"rank_backend", [](Settings& s, const std::string& v) { return (v == "memory" || v == "redis") && (s.rankBackend = v, true); }},
+      {"redis_host", text(&Settings::redisHost)},
+      {"redis_port", [](Settings& s, const std::string& v) { return number(v, s.redisPort, 1, 65535); }},
+      {"redis_key_prefix", text(&Settings::redisKeyPrefix)},
+      {"tls_certificate", text(&Settings::tlsCertificate)},
+      {"tls_private_key", text(&Settings::tlsPrivateKey)},
+      {"cipher_secret_key", text(&Settings::cipherSecretKey)},
+      {"cipher_game_public_key", text(&Settings::cipherGamePublicKey)},
+      {"score_game", text(&Settings::scoreGame)},
+      {"pwhash_ops", [](Settings& s, const std::string& v) { return number(v, s.pwhashOps, std::uint64_t{1}, std::uint64_t{20}); }},
+      {"pwhash_memory_kib", [](Settings& s, const std::string& v) {
+         std::uint64_t kib = 0;
+         if (!number(v, kib, std::uint64_t{8}, std::uint64_t{4} << 20)) return false;
+         s.pwhashMemory = kib << 10;
+         return true;
+       }},
+      {"token_seconds", seconds(&Settings::tokenSeconds)},
+      {"profile_window_seconds", seconds(&Settings::profileWindowSeconds)},
+      {"reset_seconds", seconds(&Settings::resetSeconds)},
+      {"reset_link", text(&Settings::resetLink)},
+      {"name_max", size(&Settings::nameMax, 256)},
+      {"city_max", size(&Settings::cityMax, 256)},
+      {"country_max", size(&Settings::countryMax, 256)},
+      {"backup_max", size(&Settings::backupMax, 32768)},
+      {"message_max", size(&Settings::messageMax, 4096)},
+      {"score_cap", [](Settings& s, const std::string& v) { return realNumber(v, s.scoreCap); }},
+      {"rate_login", limit(&Settings::loginLimit)},
+      {"rate_account", limit(&Settings::accountLimit)},
+      {"rate_pwdreset", limit(&Settings::pwdresetLimit)},
+      {"rate_devkey", limit(&Settings::devkeyLimit)},
+      {"rate_messagepost", limit(&Settings::messagepostLimit)},
+      {"rate_coinsupdate", limit(&Settings::coinsupdateLimit)},
+      {"rate_backup", limit(&Settings::backupLimit)},
+  };
+  return table;
+}
+
+}  // namespace
+
+Loaded parse(const std::string& text, const std::string& origin) {
+  Settings settings;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    line = trim(line);
+    if (line.empty()) continue;
+    auto where = origin + ":" + std::to_string(number) + ": ";
+    auto equals = line.find('=');
+    if (equals == std::string::npos) return {std::nullopt, where + "expected key = value"};
+    auto key = trim(line.substr(0, equals));
+    auto value = trim(line.substr(equals + 1));
+    auto setter = setters().find(key);
+    if (setter == setters().end()) return {std::nullopt, where + "unknown setting \"" + key + "\""};
+    if (!setter->second(settings, value)) return {std::nullopt, where + "bad value for \"" + key + "\""};
+  }
+  if (const char* credential = std::getenv("ORNALY_CREDENTIAL"); credential && *credential) {
+    settings.credential = credential;
+  }
+  return {settings, ""};
+}
+
+Loaded load(const std::string& path) {
+  if (path.empty()) return parse("", "defaults");
+  std::ifstream in(path);
+  if (!in) return {std::nullopt, path + ": cannot read the file"};
+  std::stringstream content;
+  content << in.rdbuf();
+  return parse(content.str(), path);
+}
+
+}  // namespace ornaly::config

@@ -1,0 +1,64 @@
+#pragma once
+// The server's settings: a "key = value" file (# starts a comment), with the
+// request credential also taken from ORNALY_CREDENTIAL. Unknown keys and bad
+// values are refused with a reason, so a typo never silently runs defaults.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ornaly::config {
+
+struct RateLimit {
+  int perMinute = 0;  // sustained rate; 0 switches the limit off
+  int burst = 0;      // requests allowed at once
+};
+
+struct Settings {
+  std::string listen = "127.0.0.1:8080";
+  std::string dataDir = "ornaly-data";
+  int threads = 8;
+  std::string credential;  // the app's request credential (16-character base64)
+  std::string store = "sqlite";
+  bool sqliteFullSync = false;
+  std::string postgresUrl;
+  std::string rankBackend = "memory";
+  std::string redisHost = "127.0.0.1";
+  int redisPort = 6379;
+  std::string redisKeyPrefix = "ornaly:rank";
+  std::string tlsCertificate;
+  std::string tlsPrivateKey;
+  std::string cipherSecretKey;  // base64 X25519 secret key that opens the enciphered fields
+  std::string cipherGamePublicKey;  // base64 X25519 public key answers are enciphered to
+  std::string scoreGame = "orvane";
+  std::uint64_t pwhashOps = 3;
+  std::uint64_t pwhashMemory = 64ull << 20;
+  std::int64_t tokenSeconds = 30 * 24 * 3600;
+  std::int64_t profileWindowSeconds = 600;
+  std::int64_t resetSeconds = 3600;
+  std::string resetLink = "https://ornaly.example/reset?token=";
+  std::size_t nameMax = 20;
+  std::size_t cityMax = 16;
+  std::size_t countryMax = 16;
+  std::size_t backupMax = 4096;
+  std::size_t messageMax = 255;
+  double scoreCap = 1e12;
+  RateLimit loginLimit{30, 10};
+  RateLimit accountLimit{10, 5};
+  RateLimit pwdresetLimit{5, 3};
+  RateLimit devkeyLimit{30, 10};
+  RateLimit messagepostLimit{20, 5};
+  RateLimit coinsupdateLimit{60, 10};
+  RateLimit backupLimit{120, 30};
+};
+
+struct Loaded {
+  std::optional<Settings> settings;
+  std::string error;  // why loading failed (file, line, key)
+};
+
+// Reads FILE over the defaults; an empty path gives the defaults. The
+// environment's ORNALY_CREDENTIAL, when set, replaces the file's credential.
+Loaded load(const std::string& path);
+Loaded parse(const std::string& text, const std::string& origin);
+
+}  // namespace ornaly::config

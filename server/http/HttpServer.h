@@ -1,0 +1,45 @@
+#pragma once
+// The HTTP/1.1 front of the server (Boost.Beast): a fixed pool of threads,
+// each running its own io_context; the acceptor hands new connections to the
+// contexts in turn. Keep-alive, Content-Length framing, a 64 KiB body limit and
+// idle time-outs; HTTPS when a certificate and key are given.
+#include "server/api/Api.h"
+
+#include <memory>
+#include <string>
+
+namespace ornaly::http {
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  unsigned short port = 0;  // 0 picks a free port
+  int threads = 8;
+  std::string certificateFile;  // both set: serve HTTPS
+  std::string privateKeyFile;
+};
+
+class HttpServer {
+ public:
+  HttpServer(ServerOptions options, api::Api& api);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds and listens; false with the reason when the address or the TLS
+  // files cannot be used.
+  bool open(std::string& error);
+  // "HOST:PORT" actually bound (the chosen port when 0 was asked for).
+  std::string address() const;
+  // Serves on the pool until stop(); returns when every thread has finished.
+  void run();
+  // Graceful stop, callable from any thread or a signal handler's watcher:
+  // no new connections, idle ones are closed, requests being answered are
+  // finished first.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ornaly::http

@@ -1,0 +1,15 @@
+// ornaly-server: the game server's command line.
+//
+//   ornaly-server [--config FILE] [--listen HOST:PORT] [--data DIR]
+//   ornaly-server keygen
+//   ornaly-server reset-password TOKEN NEWPASS [--config FILE] [--data DIR]
+#include "server/app/ServerApp.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return ornaly::app::runCommandLine(args);
+}
