@@ -1,0 +1,203 @@
+#include "game/ui/GraphicsBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/action/Actions.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/NotificationCenter.h"
+#include "engine/platform/TextureCache.h"
+#include "engine/ui/Menu.h"
+#include "game/state/gameData.h"
+
+using engine::Node;
+using engine::Vec2;
+
+const std::string GraphicsBase::fontName = "Arial Bold";
+const std::string GraphicsBase::digitFontName = "Arial Bold";
+const std::string GraphicsBase::advertFontFile = "fonts/advertregular.ttf";
+GraphicsBase* GraphicsBase::scoreCallBack = nullptr;
+
+namespace {
+
+// Tags the closing zoom of a dialog, so a dialog on its way out no longer
+// counts as the open one.
+constexpr int kClosingActionTag = 0x0C105E;
+
+}  // namespace
+
+GraphicsBase::~GraphicsBase() {
+  if (scoreCallBack == this) scoreCallBack = nullptr;
+  engine::NotificationCenter::instance().removeAllObservers(this);
+  // Children go first, so their textures are unused when the cache is swept.
+  removeAllChildrenWithCleanup(true);
+  engine::TextureCache::getInstance()->removeUnusedTextures();
+}
+
+bool GraphicsBase::initBase() {
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  const float wholeWidth = std::trunc(visible.width);
+  const float wholeHeight = std::trunc(visible.height);
+  return initArea(visible.width, visible.height, visible.width > 0 ? wholeWidth / visible.width : 1.f,
+                  visible.height > 0 ? wholeHeight / visible.height : 1.f);
+}
+
+bool GraphicsBase::initBase(float w, float h) {
+  if (!initArea(std::trunc(w), std::trunc(h), 1.f, 1.f)) return false;
+  setContentSize(engine::Size(w, h));
+  return true;
+}
+
+bool GraphicsBase::initArea(float w, float h, float scaleXValue, float scaleYValue) {
+  if (!Layer::init()) return false;
+  setKeyboardEnabled(true);
+  nextZ = 0;
+  dialogOwner = nullptr;
+  dialogOpen = false;
+  auto* director = engine::Director::getInstance();
+  visibleSize = director->getVisibleSize();
+  visibleOrigin = director->getVisibleOrigin();
+  areaWidth = w;
+  areaHeight = h;
+  screenWidth = static_cast<int32_t>(w);
+  screenHeight = static_cast<int32_t>(h);
+  scaleX = scaleXValue;
+  scaleY = scaleYValue;
+  return true;
+}
+
+Vec2 GraphicsBase::imagePosition(float x, float y, const engine::Size& content) const {
+  return {visibleOrigin.x + (content.width * 0.5f + x) * scaleX,
+          visibleOrigin.y + areaHeight - (content.height * 0.5f + y) * scaleY};
+}
+
+Vec2 GraphicsBase::labelPosition(float x, float y) const {
+  return {visibleOrigin.x + x * scaleX, visibleOrigin.y + areaHeight - y * scaleY};
+}
+
+void GraphicsBase::place(Node* node, Node* layer) {
+  if (layer) {
+    layer->addChild(node, static_cast<int>(layer->getChildrenCount()) + 1);
+    return;
+  }
+  addChild(node, static_cast<int>(nextZ));
+  ++nextZ;
+}
+
+engine::Sprite* GraphicsBase::addGraphics(float x, float y, const std::string& imageFile, Node* layer) {
+  auto sprite = engine::Sprite::create(imageFile);
+  sprite->setScale(scaleX, scaleY);
+  sprite->setPosition(imagePosition(x, y, sprite->getContentSize()));
+  place(sprite.get(), layer);
+  return sprite.get();
+}
+
+engine::MenuItemImage* GraphicsBase::addButton(float x, float y, const OptionalImage& normalImage,
+                                               const OptionalImage& selectedImage,
+                                               const OptionalImage& disabledImage, ButtonAction action,
+                                               Node* layer) {
+  const std::string& selected = selectedImage.file.empty() ? normalImage.file : selectedImage.file;
+  const std::string& disabled = disabledImage.file.empty() ? selected : disabledImage.file;
+  auto button = engine::MenuItemImage::create(normalImage.file, selected, disabled,
+                                              [this, action = std::move(action)](engine::Ref* sender) {
+                                                if (dialogOpen || !action) return;
+                                                action(sender);
+                                              });
+  button->setPosition(imagePosition(x, y, button->getContentSize()));
+  auto menu = engine::Menu::create(button);
+  menu->setPosition(0, 0);
+  place(menu.get(), layer);
+  return button.get();
+}
+
+engine::Label* GraphicsBase::makeLabel(const std::string& text, const std::string& font, float size) {
+  auto label = engine::Label::createWithTTF(text, font, size * 1.1f, engine::Size::ZERO,
+                                            engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP);
+  // The caller places it; until then the new label has no other owner.
+  return label.detach();
+}
+
+engine::Label* GraphicsBase::addLabel(float x, float y, const std::string& text, const std::string& fontFile,
+                                      float size, Node* layer) {
+  const std::string& font = fontFile == advertFontFile ? advertFontFile : fontName;
+  auto label = engine::Ptr<engine::Label>::adopt(makeLabel(text, font, size));
+  addLabel(x, y, label.get(), layer);
+  return label.get();
+}
+
+engine::Label* GraphicsBase::addLabel(float x, float y, const std::string& text, float size, Node* layer) {
+  return addLabel(x, y, text, fontName, size, layer);
+}
+
+void GraphicsBase::addLabel(float x, float y, engine::Label* label, Node* layer) {
+  if (!label) return;
+  label->setPosition(labelPosition(x, y));
+  place(label, layer);
+}
+
+// --- message bubble -----------------------------------------------------------
+
+engine::Label* GraphicsBase::showMessageBubble(float x, float y, const std::string& text, float size, float rise) {
+  auto label = engine::Ptr<engine::Label>::adopt(makeLabel(text, fontName, size));
+  label->setTextColor(engine::Color4B(255, 255, 255, 255));
+  label->setPosition(labelPosition(x, y));
+  int top = 0;
+  for (const auto& child : getChildren()) top = std::max(top, child->getLocalZOrder());
+  addChild(label.get(), std::max(top + 1, static_cast<int>(getChildrenCount()) + 1));
+  label->runAction(engine::Sequence::create(engine::MoveBy::create(3.0f, Vec2(0, rise + 50)),
+                                            engine::RemoveSelf::create()));
+  return label.get();
+}
+
+// --- dialogs --------------------------------------------------------------------
+
+void GraphicsBase::showDialogZoomed(GraphicsBase* owner, GraphicsBase* dialog) {
+  if (!owner || !dialog) return;
+  dialog->setPosition(static_cast<float>(owner->screenWidth / 2 - dialog->screenWidth / 2),
+                      static_cast<float>(owner->screenHeight / 2 - dialog->screenHeight / 2));
+  owner->dialogOpen = true;
+  dialog->dialogOwner = owner;
+  owner->addChild(dialog, static_cast<int>(owner->getChildrenCount()) + 1);
+  dialog->setScale(0.1f);
+  dialog->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.2f), engine::ScaleTo::create(0.1f, 1.0f)));
+}
+
+void GraphicsBase::removeDialogZoomed(GraphicsBase* dialog) {
+  if (!dialog || dialog->getActionByTag(kClosingActionTag)) return;
+  if (dialog->dialogOwner) dialog->dialogOwner->dialogOpen = false;
+  // A closing dialog takes no more taps on its own buttons.
+  dialog->dialogOpen = true;
+  dialog->stopAllActions();
+  auto close = engine::Sequence::create(engine::ScaleTo::create(0.3f, 0.1f), engine::RemoveSelf::create());
+  close->setTag(kClosingActionTag);
+  dialog->runAction(close);
+}
+
+GraphicsBase* GraphicsBase::openDialog() const {
+  if (!dialogOpen) return nullptr;
+  auto search = [this](const Node* parent) -> GraphicsBase* {
+    if (!parent) return nullptr;
+    const auto& children = parent->getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      auto* candidate = dynamic_cast<GraphicsBase*>(it->get());
+      if (candidate && candidate->dialogOwner == this && !candidate->getActionByTag(kClosingActionTag))
+        return candidate;
+    }
+    return nullptr;
+  };
+  // Dialogs opened without the zoom may sit on the scene beside the screen.
+  if (GraphicsBase* dialog = search(this)) return dialog;
+  return search(getParent());
+}
+
+void GraphicsBase::inspect(engine::JsonWriter& out) const {
+  out.Key("screen");
+  out.String(typeName().c_str());
+  out.Key("credits");
+  out.Double(gameData::getData()->score);
+  out.Key("dialog");
+  if (const GraphicsBase* dialog = openDialog())
+    out.String(dialog->typeName().c_str());
+  else
+    out.Null();
+}
