@@ -32,13 +32,6 @@ bool pumpUntil(const std::function<bool()>& done) {
   return false;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class DesktopHost : public ::testing::Test {
  protected:
   // Each case starts its VM with a host that talks to `server`.

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "desktop/JvmLauncher.h"
 #include "engine/platform/JavaBridge.h"
@@ -36,6 +38,13 @@ std::vector<std::string> LogCapture::lines() const {
   return lines_;
 }
 
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::string privateFolder() {
   static std::vector<std::string> made;
   static bool cleanup = [] {
@@ -57,17 +66,20 @@ const std::string& vmDataFolder() {
   return folder;
 }
 
-bool useVm(const std::string& classPath, const std::string& server) {
+bool useVm(const std::string& classPath, const std::string& server, const std::vector<std::string>& extraOptions) {
   static bool started = false;
   static std::string current;
-  if (started) return current == classPath + "\n" + server;
+  std::string terms = classPath + "\n" + server;
+  for (const auto& option : extraOptions) terms += "\n" + option;
+  if (started) return current == terms;
   desktop::JvmOptions options;
   options.classPath = classPath;
   options.server = server;
   options.dataFolder = vmDataFolder();
   options.heapMb = 32;
+  options.extraOptions = extraOptions;
   started = desktop::startJvm(options);
-  current = classPath + "\n" + server;
+  current = terms;
   EXPECT_TRUE(started) << "the test VM did not start";
   return started;
 }
@@ -80,8 +92,10 @@ JNIEnv* testEnv() {
 
 namespace {
 
-jmethodID hostMethod(JNIEnv* env, jclass* host, const char* name, const char* signature) {
-  *host = engine::JavaBridge::findClass(env, "com/kv/oy/FSAds");
+constexpr const char* kHostClass = "com/kv/oy/FSAds";
+
+jmethodID staticMethod(JNIEnv* env, const char* className, jclass* host, const char* name, const char* signature) {
+  *host = engine::JavaBridge::findClass(env, className);
   if (!*host) return nullptr;
   jmethodID id = env->GetStaticMethodID(*host, name, signature);
   if (!id) env->ExceptionClear();
@@ -96,28 +110,44 @@ void checkNoException(JNIEnv* env, const char* name) {
   }
 }
 
-}  // namespace
-
-void callHostStatic(const char* name, const char* signature, ...) {
+void callStaticV(const char* className, const char* name, const char* signature, va_list args) {
   JNIEnv* env = testEnv();
   jclass host = nullptr;
-  jmethodID id = env ? hostMethod(env, &host, name, signature) : nullptr;
+  jmethodID id = env ? staticMethod(env, className, &host, name, signature) : nullptr;
   if (!id) {
-    ADD_FAILURE() << "no test control " << name << signature;
+    ADD_FAILURE() << "no test control " << className << "." << name << signature;
+    if (host) env->DeleteLocalRef(host);
     return;
   }
-  va_list args;
-  va_start(args, signature);
   env->CallStaticVoidMethodV(host, id, args);
-  va_end(args);
   checkNoException(env, name);
   env->DeleteLocalRef(host);
 }
 
+}  // namespace
+
+void callHostStatic(const char* name, const char* signature, ...) {
+  va_list args;
+  va_start(args, signature);
+  callStaticV(kHostClass, name, signature, args);
+  va_end(args);
+}
+
+void callClassStatic(const char* className, const char* name, const char* signature, ...) {
+  va_list args;
+  va_start(args, signature);
+  callStaticV(className, name, signature, args);
+  va_end(args);
+}
+
 std::string callHostString(const char* name, const char* signature) {
+  return callClassString(kHostClass, name, signature);
+}
+
+std::string callClassString(const char* className, const char* name, const char* signature) {
   JNIEnv* env = testEnv();
   jclass host = nullptr;
-  jmethodID id = env ? hostMethod(env, &host, name, signature) : nullptr;
+  jmethodID id = env ? staticMethod(env, className, &host, name, signature) : nullptr;
   if (!id) {
     ADD_FAILURE() << "no test control " << name << signature;
     return {};
@@ -132,7 +162,7 @@ std::string callHostString(const char* name, const char* signature) {
 bool callHostBool(const char* name, const char* signature) {
   JNIEnv* env = testEnv();
   jclass host = nullptr;
-  jmethodID id = env ? hostMethod(env, &host, name, signature) : nullptr;
+  jmethodID id = env ? staticMethod(env, kHostClass, &host, name, signature) : nullptr;
   if (!id) {
     ADD_FAILURE() << "no test control " << name << signature;
     return false;

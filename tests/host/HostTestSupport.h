@@ -28,12 +28,15 @@ class LogCapture {
   engine::LogSink previous_;
 };
 
+std::string readFile(const std::string& path);
+
 // A fresh folder under the system temp folder, removed at process exit.
 std::string privateFolder();
 
 // Starts the process's VM with this class path and host --server (true), or
 // tells whether the running one has the same.
-bool useVm(const std::string& classPath, const std::string& server = {});
+bool useVm(const std::string& classPath, const std::string& server = {},
+           const std::vector<std::string>& extraOptions = {});
 
 // The data folder handed to the VM's host.
 const std::string& vmDataFolder();
@@ -47,5 +50,8 @@ JNIEnv* testEnv();
 // Calls a static method of com/kv/oy/FSAds directly (test controls of the
 // recording host); fails the test if it cannot.
 void callHostStatic(const char* name, const char* signature, ...);
+// The same for a static void method of any class on the class path.
+void callClassStatic(const char* className, const char* name, const char* signature, ...);
+std::string callClassString(const char* className, const char* name, const char* signature);
 std::string callHostString(const char* name, const char* signature);
 bool callHostBool(const char* name, const char* signature);
