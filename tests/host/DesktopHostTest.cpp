@@ -15,7 +15,8 @@
 #include "game/host/JavaInvoke.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/LoopbackServer.h"
-#include "tests/host/SodiumSeal.h"
+#include "server/auth/FieldCipher.h"
+#include "tests/host/KeyTexts.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TEST_F(DesktopHost, StandInsRecordWhatWasAskedOneLineEach) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
 }
 
+// The game server's own cipher (libsodium) on the other side.
 class Cipher : public DesktopHost {
  protected:
   void SetUp() override {
@@ -133,36 +135,43 @@ class Cipher : public DesktopHost {
   }
   KeyPair serverKeys = newKeyPair();
   KeyPair gameKeys = newKeyPair();
+  ornaly::auth::FieldCipher server{keyText(serverKeys.secretKey), keyText(gameKeys.publicKey)};
   std::string modulus, delement;
 };
 
 TEST_F(Cipher, KeyTextsAre88Characters) {
   EXPECT_EQ(modulus.size(), 88u);
   EXPECT_EQ(delement.size(), 88u);
+  EXPECT_TRUE(server.ready() && server.canSeal());
 }
 
 TEST_F(Cipher, ServerOpensWhatTheHostSealed) {
+  ornaly::auth::FieldCipher gameSide{keyText(gameKeys.secretKey), ""};
   for (std::string plain : {std::string("player@example.org"), std::string("p\xc3\xa4ss \xf0\x9f\x98\x80"), std::string()}) {
     std::string sealed = javaInvoke::Encrypt(plain, modulus, delement);
     ASSERT_FALSE(sealed.empty());
-    EXPECT_EQ(sealed.find(plain.empty() ? "\x01" : plain), std::string::npos);
-    EXPECT_EQ(sodiumOpen(sealed, serverKeys), plain);
-    EXPECT_EQ(sodiumOpen(sealed, gameKeys), std::nullopt);  // sealed to the server only
+    EXPECT_EQ(server.open(sealed), plain);
+    EXPECT_EQ(gameSide.open(sealed), std::nullopt);  // sealed to the server only
   }
   EXPECT_NE(javaInvoke::Encrypt("same", modulus, delement), javaInvoke::Encrypt("same", modulus, delement));
 }
 
 TEST_F(Cipher, HostOpensWhatTheServerSealed) {
-  std::string sealed = sodiumSeal("mail@example.org \xf0\x9f\x98\x80", gameKeys.publicKey);
-  EXPECT_EQ(javaInvoke::Decrypt(sealed, modulus, delement), "mail@example.org \xf0\x9f\x98\x80");
+  EXPECT_EQ(javaInvoke::Decrypt(server.seal("mail@example.org \xf0\x9f\x98\x80"), modulus, delement),
+            "mail@example.org \xf0\x9f\x98\x80");
+  EXPECT_EQ(javaInvoke::Decrypt(server.seal(""), modulus, delement), "");
 }
 
 TEST_F(Cipher, ForgedTextsAndBadKeysGiveTheEmptyText) {
-  std::string sealed = sodiumSeal("secret", gameKeys.publicKey);
+  std::string sealed = server.seal("secret");
+  ASSERT_EQ(javaInvoke::Decrypt(sealed, modulus, delement), "secret");
   std::string tampered = sealed;
   tampered[60] = tampered[60] == 'A' ? 'B' : 'A';
   EXPECT_EQ(javaInvoke::Decrypt(tampered, modulus, delement), "");
-  EXPECT_EQ(javaInvoke::Decrypt(sodiumSeal("secret", serverKeys.publicKey), modulus, delement), "");
+  EXPECT_EQ(javaInvoke::Decrypt(sealed.substr(0, 40), modulus, delement), "");
+  EXPECT_EQ(javaInvoke::Decrypt(*ornaly::auth::FieldCipher::sealTo("secret", serverKeys.publicKey.data()), modulus,
+                                delement),
+            "");
   EXPECT_EQ(javaInvoke::Decrypt("not base64 at all!", modulus, delement), "");
   EXPECT_EQ(javaInvoke::Decrypt("", modulus, delement), "");
   EXPECT_EQ(javaInvoke::Encrypt("x", "short", delement), "");
@@ -174,7 +183,7 @@ TEST_F(Cipher, ForgedTextsAndBadKeysGiveTheEmptyText) {
 }
 
 TEST_F(Cipher, LowOrderServerKeyIsRefused) {
-  Key32 zero{};  // the point at u = 0 has order 4 and makes every shared secret zero
+  Key32 zero{};  // u = 0 makes every shared secret zero
   EXPECT_EQ(javaInvoke::Encrypt("x", modulusText(zero, gameKeys.publicKey), delement), "");
 }
 

@@ -24,31 +24,30 @@ import javax.crypto.spec.SecretKeySpec;
 /**
  * The account cipher behind Encrypt and Decrypt: a text sealed to an X25519
  * public key, which only the holder of the matching secret key can open. The
- * game server does the same with libsodium.
+ * game server opens and seals the same texts with libsodium.
  *
  * Key texts (standard base64 with padding, 88 characters = 64 bytes each):
  *   modulus  = server public key (32) || game public key (32)
  *   delement = game secret key (32)   || game public key (32)
  * Encrypt seals to the server public key; Decrypt opens texts the server
- * sealed to the game public key. All keys are raw RFC 7748 X25519 keys.
+ * sealed to the game public key. All keys are raw RFC 7748 X25519 keys; the
+ * server is configured with its secret key and the game public key.
  *
- * Sealed text = base64( 0x01 || epk (32) || nonce (12) || ciphertext || tag (16) )
+ * Sealed text = base64( epk (32) || nonce (12) || ciphertext || tag (16) )
  *   epk    a fresh ephemeral X25519 public key per text
  *   shared X25519(esk, recipient pk); an all-zero result (low-order point) fails
- *   key    HKDF-SHA256(ikm = shared, salt = epk || recipient pk,
- *                      info = "ornaly sealed text v1", 32 bytes)
+ *   key    HKDF-SHA256(ikm = shared, salt = empty,
+ *                      info = "ornaly-field" || epk || recipient pk), 32 bytes
  *   AEAD   ChaCha20-Poly1305 (RFC 8439, libsodium's chacha20poly1305_ietf)
- *          with that key and nonce; associated data = the 45-byte header
- *          0x01 || epk || nonce
+ *          with that key and the nonce, no associated data
  * Any failure (bad key texts, malformed or forged text) gives the empty text.
  */
 final class SealedText {
     static final int KEY = 32;
     static final int NONCE = 12;
     static final int TAG = 16;
-    static final int HEADER = 1 + KEY + NONCE;
-    private static final byte VERSION = 1;
-    private static final byte[] INFO = "ornaly sealed text v1".getBytes(StandardCharsets.US_ASCII);
+    static final int HEADER = KEY + NONCE;
+    private static final byte[] INFO = "ornaly-field".getBytes(StandardCharsets.US_ASCII);
     private static final SecureRandom RANDOM = new SecureRandom();
 
     private SealedText() {}
@@ -91,14 +90,11 @@ final class SealedText {
         KeyPair ephemeral = generator.generateKeyPair();
         byte[] epk = rawPublic(ephemeral.getPublic());
         byte[] key = deriveKey(ephemeral.getPrivate(), recipientPublic, epk, recipientPublic);
-        byte[] header = new byte[HEADER];
-        header[0] = VERSION;
-        System.arraycopy(epk, 0, header, 1, KEY);
+        byte[] header = Arrays.copyOf(epk, HEADER);
         byte[] nonce = new byte[NONCE];
         RANDOM.nextBytes(nonce);
-        System.arraycopy(nonce, 0, header, 1 + KEY, NONCE);
+        System.arraycopy(nonce, 0, header, KEY, NONCE);
         Cipher cipher = aead(Cipher.ENCRYPT_MODE, key, nonce);
-        cipher.updateAAD(header);
         byte[] body = cipher.doFinal(plain);
         byte[] out = Arrays.copyOf(header, HEADER + body.length);
         System.arraycopy(body, 0, out, HEADER, body.length);
@@ -109,14 +105,12 @@ final class SealedText {
     static byte[] open(String sealed, byte[] recipientSecret, byte[] recipientPublic, PrivateKey secretKey)
             throws GeneralSecurityException {
         byte[] bytes = Base64.getDecoder().decode(sealed);
-        if (bytes.length < HEADER + TAG || bytes[0] != VERSION) return null;
-        byte[] header = Arrays.copyOf(bytes, HEADER);
-        byte[] epk = Arrays.copyOfRange(bytes, 1, 1 + KEY);
-        byte[] nonce = Arrays.copyOfRange(bytes, 1 + KEY, HEADER);
+        if (bytes.length < HEADER + TAG) return null;
+        byte[] epk = Arrays.copyOf(bytes, KEY);
+        byte[] nonce = Arrays.copyOfRange(bytes, KEY, HEADER);
         PrivateKey secret = recipientSecret != null ? privateKey(recipientSecret) : secretKey;
         byte[] key = deriveKey(secret, epk, epk, recipientPublic);
         Cipher cipher = aead(Cipher.DECRYPT_MODE, key, nonce);
-        cipher.updateAAD(header);
         try {
             return cipher.doFinal(bytes, HEADER, bytes.length - HEADER);
         } catch (javax.crypto.AEADBadTagException e) {
@@ -132,14 +126,16 @@ final class SealedText {
         agreement.doPhase(publicKey(peerPublic), true);
         byte[] shared = agreement.generateSecret();
         if (isZero(shared)) throw new GeneralSecurityException("low-order point");
-        byte[] salt = Arrays.copyOf(epk, 2 * KEY);
-        System.arraycopy(recipientPublic, 0, salt, KEY, KEY);
-        return hkdfSha256(salt, shared, INFO);
+        byte[] info = Arrays.copyOf(INFO, INFO.length + 2 * KEY);
+        System.arraycopy(epk, 0, info, INFO.length, KEY);
+        System.arraycopy(recipientPublic, 0, info, INFO.length + KEY, KEY);
+        return hkdfSha256(shared, info);
     }
 
-    static byte[] hkdfSha256(byte[] salt, byte[] ikm, byte[] info) throws GeneralSecurityException {
+    /** HKDF-SHA256 with an empty salt (HashLen zero bytes) and one 32-byte output block. */
+    static byte[] hkdfSha256(byte[] ikm, byte[] info) throws GeneralSecurityException {
         Mac mac = Mac.getInstance("HmacSHA256");
-        mac.init(new SecretKeySpec(salt, "HmacSHA256"));
+        mac.init(new SecretKeySpec(new byte[32], "HmacSHA256"));
         byte[] prk = mac.doFinal(ikm);
         mac.init(new SecretKeySpec(prk, "HmacSHA256"));
         mac.update(info);
