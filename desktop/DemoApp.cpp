@@ -2,7 +2,8 @@
 
 #include "DemoArt.h"
 #include "engine/action/Actions.h"
-#include "engine/core/Log.h"
+#include "engine/core/Seams.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Sprite.h"
 
@@ -85,7 +86,12 @@ bool DemoLayer::init() {
 
 void DemoLayer::tapCallback(Ref*) {
   ++taps_;
-  counter_->setString("Taps: " + std::to_string(taps_));
+  // A draw from the random seam and a reading of the clock seam, so a
+  // seeded, clocked run shows the same numbers every time.
+  lucky_ = static_cast<int>(random32() % 100);
+  tappedAt_ = nowSeconds();
+  Audio::getInstance()->playEffect("sfx/menu_option.mp3");
+  counter_->setString("Taps: " + std::to_string(taps_) + "   Lucky: " + std::to_string(lucky_));
   counter_->stopAllActions();
   counter_->setScale(1.0f);
   counter_->runAction(Sequence::create(ScaleTo::create(0.1f, 1.3f), ScaleTo::create(0.15f, 1.0f)));
@@ -100,6 +106,10 @@ void DemoLayer::inspect(JsonWriter& out) const {
   out.String(typeName());
   out.Key("taps");
   out.Int(taps_);
+  out.Key("lucky");
+  out.Int(lucky_);
+  out.Key("tappedAt");
+  out.Double(tappedAt_);
   out.Key("dialog");
   out.Null();
 }

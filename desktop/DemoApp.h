@@ -21,6 +21,8 @@ class DemoLayer : public engine::Layer {
   void tapCallback(engine::Ref* sender);
 
   int taps_ = 0;
+  int lucky_ = -1;
+  double tappedAt_ = 0;
   engine::Label* counter_ = nullptr;
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/TextureCache.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
 
@@ -105,6 +107,38 @@ Ptr<ActionFloat> ActionFloat::create(float duration, float from, float to, Callb
 }
 void ActionFloat::update(float t) {
   if (callback_) callback_(lerp(from_, to_, t));
+}
+
+Ptr<Animate> Animate::create(const std::vector<std::string>& frameFiles, float delayPerFrame, bool restoreOriginalFrame) {
+  std::vector<Ptr<Texture2D>> frames;
+  for (const auto& file : frameFiles) frames.push_back(TextureCache::getInstance()->addImage(file));
+  return make<Animate>(std::move(frames), delayPerFrame, restoreOriginalFrame);
+}
+
+Animate::Animate(std::vector<Ptr<Texture2D>> frames, float delayPerFrame, bool restore)
+    : ActionInterval(delayPerFrame * static_cast<float>(frames.size())), frames_(std::move(frames)), restore_(restore) {}
+
+void Animate::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  auto* sprite = dynamic_cast<Sprite*>(target);
+  original_ = sprite ? Ptr<Texture2D>(sprite->getTexture()) : nullptr;
+  shown_ = -1;
+}
+
+void Animate::update(float t) {
+  auto* sprite = dynamic_cast<Sprite*>(target_);
+  if (!sprite || frames_.empty()) return;
+  const int count = static_cast<int>(frames_.size());
+  const int index = std::clamp(static_cast<int>(t * static_cast<float>(count)), 0, count - 1);
+  if (index == shown_) return;
+  shown_ = index;
+  // A missing frame keeps the image shown before it.
+  if (frames_[static_cast<size_t>(index)]) sprite->setTexture(frames_[static_cast<size_t>(index)]);
+}
+
+void Animate::stop() {
+  auto* sprite = dynamic_cast<Sprite*>(target_);
+  if (restore_ && sprite && original_) sprite->setTexture(original_);
 }
 
 // --- instant actions --------------------------------------------------------

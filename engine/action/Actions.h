@@ -3,10 +3,11 @@
 //   MoveTo/MoveBy, ScaleTo/ScaleBy, RotateTo/RotateBy, FadeIn/FadeOut/FadeTo,
 //   TintTo, Blink, DelayTime, ActionFloat, CallFunc/CallFuncN, Show/Hide,
 //   RemoveSelf, Sequence, Spawn, Repeat, RepeatForever, EaseIn/EaseOut/
-//   EaseInOut/EaseBackOut.
+//   EaseInOut/EaseBackOut, Animate (image frames on a Sprite).
 // Sequence::create and Spawn::create take any number of actions; null ones
 // (a trailing nullptr, as in the usual idiom) are skipped.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/action/Action.h"
@@ -14,6 +15,7 @@
 
 namespace engine {
 
+class Texture2D;
 using FiniteActionPtr = Ptr<FiniteTimeAction>;
 
 class MoveTo : public ActionInterval {
@@ -194,6 +196,24 @@ class RemoveSelf : public ActionInstant {
 
  private:
   bool cleanup_;
+};
+
+// Shows image frames one after another on a Sprite, `delayPerFrame` seconds
+// each; with restoreOriginalFrame the sprite gets its own image back at the end.
+class Animate : public ActionInterval {
+ public:
+  static Ptr<Animate> create(const std::vector<std::string>& frameFiles, float delayPerFrame,
+                             bool restoreOriginalFrame = false);
+  void startWithTarget(Node* target) override;
+  void update(float t) override;
+  void stop() override;
+  Animate(std::vector<Ptr<Texture2D>> frames, float delayPerFrame, bool restore);
+
+ private:
+  std::vector<Ptr<Texture2D>> frames_;
+  bool restore_;
+  Ptr<Texture2D> original_;
+  int shown_ = -1;
 };
 
 class Sequence : public ActionInterval {

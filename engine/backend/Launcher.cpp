@@ -12,6 +12,7 @@
 #include "engine/backend/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Seams.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -138,6 +139,7 @@ void shutdownEngine() {
   Director::getInstance()->reset();
   Director::getInstance()->setRenderContext(nullptr);
   TextureCache::getInstance()->removeAllTextures();
+  Audio::getInstance()->end();
   closeAllFonts();
   if (TTF_WasInit()) TTF_Quit();
 }

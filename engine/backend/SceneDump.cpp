@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Json.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/Director.h"
 #include "engine/scene/Layer.h"
 
@@ -47,6 +48,38 @@ void writeNode(JsonWriter& out, Node& node, bool parentVisible, uint8_t parentOp
   out.EndObject();
 }
 
+constexpr size_t kRecentSounds = 16;
+
+void writeAudio(JsonWriter& out) {
+  const Audio& audio = *Audio::getInstance();
+  out.StartObject();
+  out.Key("music");
+  if (audio.currentMusic().empty()) {
+    out.Null();
+  } else {
+    out.String(audio.currentMusic());
+  }
+  out.Key("playing");
+  out.Bool(audio.isBackgroundMusicPlaying());
+  out.Key("recent");
+  out.StartArray();
+  const auto& history = audio.history();
+  for (size_t i = history.size() > kRecentSounds ? history.size() - kRecentSounds : 0; i < history.size(); ++i) {
+    out.StartObject();
+    out.Key("event");
+    out.String(history[i].event);
+    if (!history[i].file.empty()) {
+      out.Key("file");
+      out.String(history[i].file);
+    }
+    out.Key("frame");
+    out.Uint(history[i].frame);
+    out.EndObject();
+  }
+  out.EndArray();
+  out.EndObject();
+}
+
 }  // namespace
 
 Layer* runningScreen(Director& director) {
@@ -86,6 +119,8 @@ std::string dumpScene(Director& director) {
     for (const auto& child : scene->getChildren()) writeNode(out, *child, scene->isVisible(), scene->getOpacity(), height);
   }
   out.EndArray();
+  out.Key("audio");
+  writeAudio(out);
   out.EndObject();
   return buffer.GetString();
 }

@@ -6,6 +6,8 @@
 // (effective), "rect" ([x, y, w, h] in design units, top-left origin, y down),
 // "opacity" when its displayed opacity is below 255, the members its
 // describe() adds ("image", "text", "enabled", "selected", …) and "children".
+// "audio" tells the music channel's file and state and the last requests
+// made of the audio player ({"event","file","frame"}).
 #include <string>
 
 namespace engine {

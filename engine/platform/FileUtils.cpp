@@ -135,13 +135,13 @@ std::string FileUtils::fullPathForFont(const std::string& fontName) const {
   if (path.empty()) {
     if (const FontFamily* family = systemFamily(fontName)) path = firstOf(*family);
   }
-  if (path.empty()) {
-    const bool bold = lower(fontName).find("bold") != std::string::npos;
-    path = firstOf(bold ? kBold : kRegular);
+  if (!path.empty()) return fonts_[fontName] = path;
+  // Not remembered: the font may be bundled later; only the warning is once.
+  const bool bold = lower(fontName).find("bold") != std::string::npos;
+  path = firstOf(bold ? kBold : kRegular);
+  if (reportedFonts_.insert(fontName).second)
     logf(LogLevel::Warn, "engine", "font %s not found; using %s", fontName.c_str(),
          path.empty() ? "nothing (no font installed)" : path.c_str());
-  }
-  fonts_[fontName] = path;
   return path;
 }
 

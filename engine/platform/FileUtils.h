@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -47,6 +48,7 @@ class FileUtils {
   std::vector<std::string> searchPaths_;
   mutable std::unordered_map<std::string, std::string> found_;
   mutable std::unordered_map<std::string, std::string> fonts_;
+  mutable std::unordered_set<std::string> reportedFonts_;
 };
 
 }  // namespace engine

@@ -54,10 +54,31 @@ TEST_F(HeadlessRun, TapOnTheDemoButtonShowsInTheDumpAndTheShotIsWritten) {
   EXPECT_NE(before.find("\"scene\":\"DemoLayer\""), std::string::npos) << before;
   EXPECT_NE(before.find("\"taps\":0"), std::string::npos) << before;
   EXPECT_NE(after.find("\"taps\":1"), std::string::npos) << after;
-  EXPECT_NE(after.find("\"text\":\"Taps: 1\""), std::string::npos) << after;
+  EXPECT_NE(after.find("\"text\":\"Taps: 1 "), std::string::npos) << after;
   ASSERT_TRUE(fs::exists(shot));
   EXPECT_GT(fs::file_size(shot), 1000u);
   EXPECT_EQ(read("shots/demo.png").substr(1, 3), "PNG");
+}
+
+TEST_F(HeadlessRun, SameScriptSeedAndClockGiveIdenticalDumpsAndShots) {
+  const std::string script =
+      "frames 20\ntap 400 1130\nclock +30\ntap 400 1130\ndrag 100 600 700 600 0.3\nwait 0.7\n"
+      "dump @D/scene.json\nshot @D/frame.png\nquit\n";
+  auto runInto = [&](const std::string& sub, const std::string& options) {
+    std::string s = script;
+    for (size_t at; (at = s.find("@D")) != std::string::npos;) s.replace(at, 2, (dir_ / sub).string());
+    EXPECT_EQ(run(s, options), 0) << read("err.txt");
+    return std::make_pair(read(sub + "/scene.json"), read(sub + "/frame.png"));
+  };
+  const auto first = runInto("one", "--seed 11 --clock 1767225600");
+  const auto second = runInto("two", "--seed 11 --clock 1767225600");
+  const auto otherSeed = runInto("three", "--seed 12 --clock 1767225600");
+  ASSERT_FALSE(first.first.empty());
+  ASSERT_GT(first.second.size(), 1000u);
+  EXPECT_EQ(first.first, second.first);
+  EXPECT_TRUE(first.second == second.second) << "screenshots differ";
+  EXPECT_NE(first.first.find("\"tappedAt\":1767225630.0"), std::string::npos) << first.first;
+  EXPECT_NE(first.first, otherSeed.first);
 }
 
 TEST_F(HeadlessRun, ScriptErrorsNameTheFileAndLine) {
