@@ -26,9 +26,11 @@ TEST(RankMemory, ConcurrentWritersAndReadersLeaveAConsistentBoard) {
   for (int r = 0; r < 3; ++r)
     threads.emplace_back([&ranks, &readerSawBadRank] {
       for (int i = 0; i < 3000; ++i) {
-        auto size = ranks.size(Board::allTime);
+        // Writers only add players, so a rank read first never exceeds the
+        // size read after it.
         auto standing = ranks.rank(Board::allTime, static_cast<PlayerId>(i));
-        if (!size || !standing || standing->rank > *size + writers) readerSawBadRank = true;
+        auto size = ranks.size(Board::allTime);
+        if (!size || !standing || standing->rank > *size) readerSawBadRank = true;
         ranks.top(Board::allTime, 10);
       }
     });
