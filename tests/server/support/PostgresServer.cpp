@@ -23,6 +23,37 @@ bool accepts(const std::string& conninfo) {
   }
 }
 
+bool initdb(const std::string& data, const std::string& log, const std::string& user) {
+  return runToCompletion({binDir + "initdb", "-D", data, "-A", "trust", "-U", "ornaly", "-E", "UTF8",
+                          "--locale=C.UTF-8", "--no-sync", "--no-instructions"},
+                         log, user) == 0;
+}
+
+// initdb costs most of a second of CPU and every test process needs a
+// cluster, so the first one made is kept as a template in the temp folder
+// (put in place by one atomic rename) and later ones are copies of it.
+bool makeCluster(const std::string& data, const std::string& log, const std::string& user) {
+  namespace fs = std::filesystem;
+  const fs::path shared = fs::temp_directory_path() / ("ornaly-postgres-15-template-" + std::to_string(geteuid()));
+  if (!fs::exists(shared / "PG_VERSION")) {
+    if (!initdb(data, log, user)) return false;
+    TempDir staging;
+    if (!user.empty()) {
+      uid_t uid = 0;
+      gid_t gid = 0;
+      if (!lookUpUser(user, uid, gid) || chown(staging.path().c_str(), uid, gid) != 0) return true;
+    }
+    const std::string copy = staging.file("data");
+    // Losing the race to another process leaves its template in place.
+    if (runToCompletion({"/bin/cp", "-a", data, copy}, log, user) == 0) {
+      std::error_code ignored;
+      fs::rename(copy, shared, ignored);
+    }
+    return true;
+  }
+  return runToCompletion({"/bin/cp", "-a", shared.string(), data}, log, user) == 0 || initdb(data, log, user);
+}
+
 }  // namespace
 
 PostgresServer::PostgresServer() {
@@ -43,9 +74,7 @@ PostgresServer::PostgresServer() {
   socketDir_ = dir_.path().string();
   const std::string log = dir_.file("postgres.log");
   const std::string user = asRoot ? serviceUser : "";
-  if (runToCompletion({binDir + "initdb", "-D", data, "-A", "trust", "-U", "ornaly", "-E", "UTF8", "--locale=C.UTF-8",
-                       "--no-sync", "--no-instructions"},
-                      log, user) != 0) {
+  if (!makeCluster(data, log, user)) {
     failure_ = "initdb failed (log in " + log + ")";
     return;
   }
