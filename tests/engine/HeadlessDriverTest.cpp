@@ -29,7 +29,7 @@ class HeadlessRun : public ::testing::Test {
   int run(const std::string& script, const std::string& extra = "--seed 7 --clock 1767225600") {
     const fs::path scriptFile = dir_ / "test.script";
     std::ofstream(scriptFile) << script;
-    const std::string command = std::string(ORNALY_BINARY_DIR) + "/desktop/ornaly --headless --data-dir " +
+    const std::string command = std::string(ORNALY_BINARY_DIR) + "/desktop/ornaly --demo --headless --data-dir " +
                                 (dir_ / "data").string() + " " + extra + " --script " + scriptFile.string() + " >" +
                                 (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
     const int status = std::system(command.c_str());

@@ -1,0 +1,5 @@
+#include "game/app/CrossPromotionSeam.h"
+
+bool crossPromotionReady() { return false; }
+
+engine::Ptr<engine::Scene> crossPromotionScene() { return nullptr; }

@@ -1,0 +1,5 @@
+#include "game/app/ScoreServiceSeam.h"
+
+LeaderboardScene* startBackgroundScoreService() { return nullptr; }
+
+void requestDeviceKey(LeaderboardScene* /*service*/) {}

@@ -1,0 +1,27 @@
+#pragma once
+// The loading screen: its background, a four-frame loading animation, the
+// start of the background score service (which registers the device when no
+// device key is stored), and after 1.0 s the hand-over to the slot machine,
+// whether or not the score service has had an answer.
+#include "engine/scene/Scene.h"
+#include "game/ui/GraphicsBase.h"
+
+class LeaderboardScene;
+
+class SplashScene : public GraphicsBase {
+ public:
+  // The background score service, created by the first splash of the run and
+  // never released: its answers may arrive after the splash has gone, and the
+  // slot machine asks it for the player's rank.
+  static LeaderboardScene* leaderboard;
+
+  static engine::Ptr<engine::Scene> scene();
+  bool init() override;
+  void changeMainScene(float dt);
+
+  // Where the loading animation's top-left corner goes, from the screen's top-left.
+  static constexpr int kLoadingOffsetX = 139;
+  static constexpr int kLoadingTop = 865;
+  static constexpr float kFrameSeconds = 0.325f;
+  static constexpr float kHandOverSeconds = 1.0f;
+};
