@@ -21,6 +21,10 @@ std::map<std::string, std::string>& databaseOf() {
 }
 
 std::unique_ptr<store::Store> openPostgres(const std::string& dir) {
+  if (!server().running()) {
+    ADD_FAILURE() << server().failure();
+    return nullptr;
+  }
   const std::string database = server().freshDatabase();
   if (database.empty()) return nullptr;
   databaseOf()[dir] = database;
@@ -31,7 +35,7 @@ std::unique_ptr<store::Store> reopenPostgres(const std::string& dir) {
   return store::openPostgresStore({server().conninfo(databaseOf()[dir]), 4});
 }
 
-std::string postgresUnavailable() { return server().failure(); }
+std::string postgresUnavailable() { return server().missing(); }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, StoreSuite,
                          ::testing::Values(StoreBackend{"Postgres", &openPostgres, &reopenPostgres,
@@ -41,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Postgres, StoreSuite,
 class PostgresStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server().running()) GTEST_SKIP() << server().failure();
+    if (!server().missing().empty()) GTEST_SKIP() << server().missing();
+    ASSERT_TRUE(server().running()) << server().failure();
     database_ = server().freshDatabase();
     ASSERT_FALSE(database_.empty());
   }
@@ -118,7 +123,8 @@ TEST_F(PostgresStore, TextWithANulByteIsRefusedNotCut) {
 
 TEST(PostgresStoreLost, ALostServerIsAFailureNotACrash) {
   PostgresServer own;
-  if (!own.running()) GTEST_SKIP() << own.failure();
+  if (!own.missing().empty()) GTEST_SKIP() << own.missing();
+  ASSERT_TRUE(own.running()) << own.failure();
   const std::string database = own.freshDatabase();
   auto db = store::openPostgresStore({own.conninfo(database), 2});
   ASSERT_TRUE(db);

@@ -21,7 +21,9 @@ RankClock fixedClock() {
 class RankRedis : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::RedisServer::shared()->running()) GTEST_SKIP() << testing::RedisServer::shared()->failure();
+    const testing::RedisServer& redis = *testing::RedisServer::shared();
+    if (!redis.missing().empty()) GTEST_SKIP() << redis.missing();
+    ASSERT_TRUE(redis.running()) << redis.failure();
   }
 };
 

@@ -22,7 +22,7 @@ class RankSuite : public ::testing::TestWithParam<RankBackend> {
   void SetUp() override {
     if (std::string why = GetParam().unavailable(); !why.empty()) GTEST_SKIP() << why;
     ranks = GetParam().make([this] { return now.load(); });
-    ASSERT_NE(ranks, nullptr);
+    ASSERT_NE(ranks, nullptr) << "the " << GetParam().name << " backend did not start (see the log above)";
   }
 
   void fill(Board board, std::initializer_list<std::pair<PlayerId, double>> scores) {

@@ -58,7 +58,7 @@ bool makeCluster(const std::string& data, const std::string& log, const std::str
 
 PostgresServer::PostgresServer() {
   if (!std::filesystem::exists(binDir + "initdb") || !std::filesystem::exists(binDir + "postgres")) {
-    failure_ = "PostgreSQL 15 is not installed in " + binDir + " (scripts/setup installs it)";
+    failure_ = missing_ = "PostgreSQL 15 is not installed in " + binDir + " (scripts/setup installs it)";
     return;
   }
   const bool asRoot = geteuid() == 0;

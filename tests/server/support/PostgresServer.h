@@ -24,6 +24,9 @@ class PostgresServer {
   bool running() const { return failure_.empty(); }
   // Why it is not running: the binaries are missing, or what failed.
   const std::string& failure() const { return failure_; }
+  // Set only when the server program is not installed: the one case in which
+  // tests are skipped instead of failed.
+  const std::string& missing() const { return missing_; }
 
   // A libpq connection string for `database` on this server.
   std::string conninfo(const std::string& database = "postgres") const;
@@ -41,6 +44,7 @@ class PostgresServer {
   int port_ = 0;
   std::unique_ptr<ChildProcess> process_;
   std::string failure_;
+  std::string missing_;
   int databases_ = 0;
 };
 

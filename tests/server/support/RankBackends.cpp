@@ -22,7 +22,7 @@ std::vector<RankBackend> rankBackends() {
   return {
       {"memory", 4000, [] { return std::string(); },
        [](RankClock clock) -> std::unique_ptr<Ranks> { return std::make_unique<MemoryRanks>(std::move(clock)); }},
-      {"redis", 600, [] { return testing::RedisServer::shared()->failure(); },
+      {"redis", 600, [] { return testing::RedisServer::shared()->missing(); },
        [](RankClock clock) { return makeRanks(redisRankSettings(), std::move(clock)); }},
   };
 }

@@ -13,7 +13,8 @@ namespace ornaly::rank {
 struct RankBackend {
   std::string name;
   int steps;  // length of the randomised run (a network round trip costs more)
-  // Empty when the backend can run here, otherwise why the tests are skipped.
+  // Why the tests are skipped: set only when the server program the backend
+  // needs is not installed (a server that fails to start fails the tests).
   std::function<std::string()> unavailable;
   std::function<std::unique_ptr<Ranks>(RankClock)> make;
 };

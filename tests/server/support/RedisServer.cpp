@@ -28,7 +28,7 @@ bool answersPing(int port) {
 
 RedisServer::RedisServer() {
   if (!std::filesystem::exists(redisBinary)) {
-    failure_ = "redis-server is not installed (scripts/setup installs it)";
+    failure_ = missing_ = "redis-server is not installed (scripts/setup installs it)";
     return;
   }
   // The port may be taken between choosing and binding it: try a few.

@@ -17,11 +17,14 @@ class RedisServer {
   RedisServer& operator=(const RedisServer&) = delete;
 
   // This process's server, started on first use; nullptr when it cannot run
-  // here, and failure() says why (the binary is missing or it did not start).
+  // here, and failure() says why.
   static RedisServer* shared();
 
   bool running() const { return failure_.empty(); }
   const std::string& failure() const { return failure_; }
+  // Set only when the server program is not installed: the one case in which
+  // tests are skipped instead of failed.
+  const std::string& missing() const { return missing_; }
   int port() const { return port_; }
   // Stops the server abruptly (a crashed or restarted Redis).
   void kill();
@@ -31,6 +34,7 @@ class RedisServer {
   std::unique_ptr<ChildProcess> process_;
   int port_ = 0;
   std::string failure_;
+  std::string missing_;
 };
 
 }  // namespace ornaly::testing
