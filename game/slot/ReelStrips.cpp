@@ -30,24 +30,19 @@ ReelSet ReelSet::build() {
 
 ReelSet::ReelSet(const std::array<std::array<ReelStrip, 3>, 3>& strips,
                  const std::array<std::array<int, 3>, 3>& shownIndex)
-    : strips_(strips), shown_(shownIndex) {}
+    : strips_(strips), shown_(shownIndex) {
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) show(row, column, shown_[row][column]);
+}
 
 void ReelSet::spin(unsigned heldColumns) {
   for (int row = 0; row < 3; ++row)
     for (int column = 0; column < 3; ++column) {
       if (row == 1 && (heldColumns >> column) & 1u) continue;
-      shown_[row][column] = shownIndexAfterSpin(drawStop(kSymbolCount), kSymbolCount);
+      show(row, column, shownIndexAfterSpin(drawStop(kSymbolCount), kSymbolCount));
     }
 }
 
-void ReelSet::nudge(int column) { shown_[1][column] = shownIndexAfterNudge(shown_[1][column], kSymbolCount); }
-
-SymbolGrid ReelSet::grid() const {
-  SymbolGrid grid;
-  for (int row = 0; row < 3; ++row)
-    for (int column = 0; column < 3; ++column)
-      grid.at(row, column) = strips_[row][column][static_cast<std::size_t>(shown_[row][column])];
-  return grid;
-}
+void ReelSet::nudge(int column) { show(1, column, shownIndexAfterNudge(shown_[1][column], kSymbolCount)); }
 
 }  // namespace slot

@@ -21,7 +21,9 @@ inline int drawStop(int itemCount) {
 
 // Where the reel rests after a spin that drew `stop`, or after a nudge from
 // `shownIndex`: the previous strip position, wrapping from 0 to the last.
-constexpr int previousIndex(int index, int itemCount) { return index == 0 ? itemCount - 1 : index - 1; }
+constexpr int previousIndex(int index, int itemCount) {
+  return index - 1 + (index == 0) * itemCount;  // without a branch: one stop in ten wraps
+}
 constexpr int shownIndexAfterSpin(int stop, int itemCount) { return previousIndex(stop, itemCount); }
 constexpr int shownIndexAfterNudge(int shownIndex, int itemCount) { return previousIndex(shownIndex, itemCount); }
 
@@ -45,13 +47,19 @@ class ReelSet {
   // Nudges the middle-row reel of `column` (0..2) one item back.
   void nudge(int column);
 
-  SymbolGrid grid() const;
+  const SymbolGrid& grid() const { return grid_; }
   int shownIndex(int row, int column) const { return shown_[row][column]; }
   const ReelStrip& strip(int row, int column) const { return strips_[row][column]; }
 
  private:
   std::array<std::array<ReelStrip, 3>, 3> strips_;
   std::array<std::array<int, 3>, 3> shown_;
+  SymbolGrid grid_;  // the symbols at shown_, kept up to date
+
+  void show(int row, int column, int index) {
+    shown_[row][column] = index;
+    grid_.at(row, column) = strips_[row][column][static_cast<std::size_t>(index)];
+  }
 };
 
 }  // namespace slot

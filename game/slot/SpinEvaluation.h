@@ -50,7 +50,11 @@ SpinResult payLines(const SymbolGrid& grid, int lines, int bet, float& progressi
 
 // After an evaluation without a jackpot the progressive grows by
 // lines x bet / 17 and, when r2 mod 10 >= 7 (three in ten), by r1 mod 10 more.
-float jackpotIncrement(int lines, int bet, uint32_t r1, uint32_t r2);
+constexpr float jackpotIncrement(int lines, int bet, uint32_t r1, uint32_t r2) {
+  // Written without a branch: the three-in-ten choice cannot be predicted.
+  const uint32_t bonus = (r2 % 10 >= 7) * (r1 % 10);
+  return static_cast<float>(lines * bet) / 17.0f + static_cast<float>(bonus);
+}
 
 // The whole evaluation as the machine runs it: payLines, then (only when no
 // jackpot paid) two draws of engine::random32() for the growth, r1 first.
