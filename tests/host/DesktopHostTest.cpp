@@ -88,6 +88,36 @@ TEST_F(DesktopHost, UnreachableServerAnswersWithAnEmptyBodyAndPostsNothing) {
   EXPECT_NE(readFile(vmDataFolder() + "/host.log").find("request-failed \"myrank\""), std::string::npos);
 }
 
+TEST_F(DesktopHost, MalformedAnswersGiveTheEmptyBodyAndOtherFramingsWork) {
+  LoopbackServer server("");
+  start(server.url());
+  if (IsSkipped()) return;
+  struct Case {
+    const char* name;
+    std::string response;
+    std::string body;  // what the game receives; empty: the connection failed
+  };
+  const std::vector<Case> cases = {
+      {"not HTTP", "garbage\r\n\r\n{}", ""},
+      {"truncated body", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nshort", ""},
+      {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n{}", ""},
+      {"oversized length", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n{}", ""},
+      {"bad chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n", ""},
+      {"closed in the headers", "HTTP/1.1 200 OK\r\nContent-Le", ""},
+      {"nothing at all", "", ""},
+      {"body to the end of the stream", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"a\":1}", "{\"a\":1}"},
+      {"error status keeps its body", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 2\r\n\r\n{}", "{}"},
+  };
+  for (const auto& c : cases) {
+    server.setResponse(c.response);
+    LogCapture log;
+    javaInvoke::executeHTTPRequest("case", "/p", "{}");
+    std::string line = "CPP call success: case (" + std::to_string(c.body.size()) + " bytes)";
+    EXPECT_TRUE(pumpUntil([&] { return log.contains("CPP call success: case"); })) << c.name;
+    EXPECT_TRUE(log.contains(line)) << c.name;
+  }
+}
+
 TEST_F(DesktopHost, PathsThatCouldForgeHeadersAreRefused) {
   LoopbackServer server(LoopbackServer::okResponse("{}"));
   start(server.url());

@@ -59,12 +59,22 @@ LoopbackServer::~LoopbackServer() {
 
 std::string LoopbackServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+void LoopbackServer::setResponse(std::string response) {
+  std::lock_guard lock(mutex_);
+  response_ = std::move(response);
+}
+
 void LoopbackServer::serve() {
   while (true) {
     int client = accept(listener_, nullptr, nullptr);
     if (client < 0) return;
     std::string request = readRequest(client);
-    send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
+    std::string response;
+    {
+      std::lock_guard lock(mutex_);
+      response = response_;
+    }
+    send(client, response.data(), response.size(), MSG_NOSIGNAL);
     close(client);
     std::lock_guard lock(mutex_);
     requests_.push_back(std::move(request));

@@ -16,6 +16,8 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   std::string url() const;
+  // The answer to every later request.
+  void setResponse(std::string response);
   int port() const { return port_; }
   // Waits up to 5 s for the n-th request (1-based); empty if it did not come.
   std::string request(size_t n);
