@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "DemoApp.h"
+#include "desktop/DesktopHost.h"
 #include "engine/backend/Launcher.h"
 #include "game/app/AppDelegate.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     demo::DemoApp demoApp;
     return engine::runMain(argc, argv, demoApp);
   }
+  desktop::DesktopHost host(argc, argv);
   AppDelegate app;
   return engine::runMain(argc, argv, app);
 }

@@ -1,0 +1,67 @@
+#include "desktop/DesktopHost.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop/JvmLauncher.h"
+#include "engine/backend/Launcher.h"
+#include "engine/backend/ScriptDriver.h"
+#include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Director.h"
+#include "game/host/HostCallbacks.h"
+#include "game/host/HostNatives.h"
+#include "game/host/HostRecord.h"
+#include "game/host/HostSettings.h"
+
+namespace desktop {
+namespace {
+
+std::string hostJar() {
+  if (const char* jar = std::getenv("ORNALY_HOST_JAR"); jar && *jar) return jar;
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "ornaly-host.jar";
+  auto beside = exe.parent_path() / "ornaly-host.jar";
+  if (std::filesystem::exists(beside, error)) return beside.string();
+  return (exe.parent_path() / "../share/ornaly/ornaly-host.jar").lexically_normal().string();
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(int argc, char** argv) {
+  engine::LaunchOptions options;
+  std::string error;
+  if (!engine::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) return;
+  if (!options.dataDir.empty()) engine::setDataFolder(options.dataDir);
+
+  HostSettings settings = loadHostSettings(engine::dataFolder(), options.value("server"));
+  useGameDataForHost();
+  engine::ScriptDriver::setHostCommandHandler(
+      [](const std::string& name, const std::vector<std::string>& args, std::string& reason) {
+        return hostcallbacks::deliverByName(name, args, &reason);
+      });
+  frameHook_ = engine::Director::getInstance()->addFrameHook([] { hostbridge::pumpHostCallbacks(); });
+
+  if (options.has("no-host")) {
+    engine::logMessage(engine::LogLevel::Info, "JvmLauncher", "--no-host: running without the Java host");
+  } else {
+    JvmOptions jvm;
+    jvm.classPath = hostJar();
+    jvm.dataFolder = engine::dataFolder();
+    jvm.server = options.value("server");
+    jvm.heapMb = settings.jvmHeapMb;
+    started_ = startJvm(jvm);
+  }
+  setHostSettings(std::move(settings));
+}
+
+DesktopHost::~DesktopHost() {
+  if (frameHook_ >= 0) engine::Director::getInstance()->removeFrameHook(frameHook_);
+  engine::ScriptDriver::setHostCommandHandler(nullptr);
+  if (started_) stopJvm();
+}
+
+}  // namespace desktop
