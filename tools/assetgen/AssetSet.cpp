@@ -81,6 +81,7 @@ bool AssetSet::writeManifest() {
     std::ofstream out(file("manifest.txt"), std::ios::binary);
     out << "# Every asset the game loads, written by tools/assetgen (scripts/gen-assets).\n"
         << "# name the game asks for <TAB> file under assets/ <TAB> kind <TAB> width x height (pictures)\n";
+    for (const auto& n : notes_) out << "# " << n << '\n';
     for (const Entry* e : sorted) {
         out << e->name << '\t' << e->path << '\t' << kindName(e->kind) << '\t';
         if (e->width)

@@ -43,6 +43,8 @@ public:
     // A file that is written by the generator but not loaded under a game name.
     std::filesystem::path file(const std::string& relative);
 
+    // A comment line for the manifest's header (what a picture shows, for the game's code).
+    void note(const std::string& line) { notes_.push_back(line); }
     void fail(const std::string& message);
     bool ok() const { return errors_.empty(); }
     const std::vector<std::string>& errors() const { return errors_; }
@@ -56,6 +58,7 @@ private:
     std::filesystem::path root_;
     std::vector<Entry> entries_;
     std::vector<std::string> errors_;
+    std::vector<std::string> notes_;
 };
 
 }  // namespace assetgen

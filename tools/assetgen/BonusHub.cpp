@@ -1,58 +1,13 @@
 // The bonus hub ("bonus/") with its three game icons, and the gift box with its
 // four prizes and the pointing hand.
 #include "Art.h"
+#include "Motifs.h"
 
 #include <cmath>
 
 namespace assetgen {
 
 namespace {
-
-void coinAt(cairo_t* cr, double cx, double cy, double r) {
-    circlePath(cr, cx, cy, r);
-    fillWith(cr, goldPattern(cx - r, cy - r, cx + r * 0.3, cy + r));
-    circlePath(cr, cx, cy, r * 0.78);
-    fillWith(cr, radial(cx - r * 0.3, cy - r * 0.3, 0, r, rgb(0xfff2b8), rgb(0xc08a18)));
-    starPath(cr, cx, cy + r * 0.04, r * 0.5, r * 0.2);
-    setColor(cr, rgb(0x9a6a10, 0.9));
-    cairo_fill(cr);
-}
-
-void coinStack(cairo_t* cr, double cx, double bottom, int count, double r) {
-    for (int i = 0; i < count; ++i) {
-        const double y = bottom - i * r * 0.28;
-        cairo_save(cr);
-        cairo_translate(cr, cx, y);
-        cairo_scale(cr, 1, 0.32);
-        circlePath(cr, 0, 0, r);
-        cairo_restore(cr);
-        fillWith(cr, goldPattern(cx - r, y - r * 0.3, cx + r, y + r * 0.3), true);
-        setColor(cr, rgb(0x6a4208));
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
-    }
-}
-
-void card(cairo_t* cr, double x, double y, double w, double h, double angle, const char* rank, bool red) {
-    cairo_save(cr);
-    cairo_translate(cr, x + w / 2, y + h / 2);
-    cairo_rotate(cr, angle);
-    roundedRect(cr, -w / 2, -h / 2, w, h, w * 0.12);
-    setColor(cr, rgb(0x2a1a08));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke_preserve(cr);
-    setColor(cr, rgb(0xfffdf5));
-    cairo_fill(cr);
-    TextStyle t;
-    t.size = h * 0.42;
-    t.fill = red ? rgb(0xc8102e) : rgb(0x111111);
-    drawText(cr, rank, 0, -h * 0.12, t);
-    TextStyle s = t;
-    s.face = Face::Symbols;
-    s.size = h * 0.34;
-    drawText(cr, red ? "\xE2\x99\xA5" : "\xE2\x99\xA0", 0, h * 0.26, s);
-    cairo_restore(cr);
-}
 
 void hub(AssetSet& set) {
     const std::string f = "bonus/";
@@ -112,8 +67,8 @@ void hub(AssetSet& set) {
     };
     Canvas poker(80, 80);
     iconBase(poker.cr(), palette::felt);
-    card(poker.cr(), 10, 16, 34, 48, -0.3, "A", false);
-    card(poker.cr(), 36, 14, 34, 48, 0.25, "K", true);
+    playingCard(poker.cr(), 10, 16, 34, 48, -0.3, "A", false);
+    playingCard(poker.cr(), 36, 14, 34, 48, 0.25, "K", true);
     set.png(f + "iconvideopoker.png", poker);
 
     Canvas wheel(80, 80);
@@ -139,9 +94,9 @@ void hub(AssetSet& set) {
 
     Canvas big(80, 80);
     iconBase(big.cr(), palette::ruby);
-    card(big.cr(), 8, 10, 28, 40, -0.2, "K", false);
-    card(big.cr(), 44, 10, 28, 40, 0.2, "J", true);
-    card(big.cr(), 26, 26, 28, 40, 0, "Q", false);
+    playingCard(big.cr(), 8, 10, 28, 40, -0.2, "K", false);
+    playingCard(big.cr(), 44, 10, 28, 40, 0.2, "J", true);
+    playingCard(big.cr(), 26, 26, 28, 40, 0, "Q", false);
     set.png(f + "bigbet.png", big);
 }
 
@@ -211,95 +166,16 @@ void gift(AssetSet& set) {
     cairo_stroke(h);
     set.png("hand.png", hand);
 
-    Canvas coins(200, 200);
-    cairo_t* c = coins.cr();
-    coinStack(c, 70, 170, 8, 46);
-    coinStack(c, 130, 180, 6, 46);
-    coinAt(c, 100, 70, 42);
-    coinAt(c, 150, 100, 30);
-    set.png("coin11.png", coins);
-
-    Canvas gold(200, 200);
-    cairo_t* g = gold.cr();
-    auto bar = [&](double x, double y) {
-        cairo_move_to(g, x + 12, y);
-        cairo_line_to(g, x + 68, y);
-        cairo_line_to(g, x + 80, y + 34);
-        cairo_line_to(g, x, y + 34);
-        cairo_close_path(g);
-        setColor(g, rgb(0x5a3a04));
-        cairo_set_line_width(g, 3);
-        cairo_stroke_preserve(g);
-        fillWith(g, goldPattern(x, y, x + 40, y + 34));
-        cairo_move_to(g, x + 16, y + 5);
-        cairo_line_to(g, x + 64, y + 5);
-        setColor(g, rgb(0xffffff, 0.6));
-        cairo_set_line_width(g, 2);
-        cairo_stroke(g);
-    };
-    bar(18, 140);
-    bar(102, 140);
-    bar(60, 104);
-    bar(18, 68);
-    bar(102, 68);
-    bar(60, 32);
-    set.png("gold.png", gold);
-
-    Canvas gems(200, 200);
-    cairo_t* m = gems.cr();
-    auto gem = [&](double cx, double cy, double r, uint32_t color) {
-        cairo_move_to(m, cx - r, cy - r * 0.3);
-        cairo_line_to(m, cx - r * 0.55, cy - r * 0.8);
-        cairo_line_to(m, cx + r * 0.55, cy - r * 0.8);
-        cairo_line_to(m, cx + r, cy - r * 0.3);
-        cairo_line_to(m, cx, cy + r);
-        cairo_close_path(m);
-        setColor(m, rgb(0x101020));
-        cairo_set_line_width(m, 3);
-        cairo_stroke_preserve(m);
-        fillWith(m, linear(cx - r, cy - r, cx + r, cy + r, mix(rgb(color), rgb(0xffffff), 0.6),
-                           mix(rgb(color), rgb(0x000000), 0.4)));
-        cairo_move_to(m, cx - r, cy - r * 0.3);
-        cairo_line_to(m, cx + r, cy - r * 0.3);
-        cairo_move_to(m, cx - r * 0.3, cy - r * 0.3);
-        cairo_line_to(m, cx, cy + r);
-        cairo_line_to(m, cx + r * 0.3, cy - r * 0.3);
-        setColor(m, rgb(0xffffff, 0.5));
-        cairo_set_line_width(m, 1.5);
-        cairo_stroke(m);
-    };
-    gem(62, 120, 46, 0x1aa0ff);
-    gem(140, 126, 42, 0x18c060);
-    gem(100, 66, 50, 0xe0103a);
-    set.png("gems.png", gems);
-
-    Canvas bag(200, 200);
-    cairo_t* b = bag.cr();
-    cairo_move_to(b, 78, 40);
-    cairo_curve_to(b, 20, 70, 14, 186, 100, 188);
-    cairo_curve_to(b, 186, 186, 180, 70, 122, 40);
-    cairo_close_path(b);
-    setColor(b, rgb(0x2a1a04));
-    cairo_set_line_width(b, 4);
-    cairo_stroke_preserve(b);
-    fillWith(b, radial(84, 100, 10, 110, rgb(0x4ad070), rgb(0x0a5a24)));
-    cairo_move_to(b, 78, 40);
-    cairo_line_to(b, 64, 12);
-    cairo_line_to(b, 136, 12);
-    cairo_line_to(b, 122, 40);
-    cairo_close_path(b);
-    fillWith(b, radial(100, 26, 4, 40, rgb(0x4ad070), rgb(0x0a5a24)), true);
-    setColor(b, rgb(0x2a1a04));
-    cairo_stroke(b);
-    roundedRect(b, 70, 36, 60, 10, 5);
-    fillWith(b, goldPattern(70, 36, 130, 46));
-    TextStyle d;
-    d.size = 80;
-    d.gold = true;
-    d.outline = 4;
-    d.outlineColor = rgb(0x1a2a04);
-    drawText(b, "$", 100, 122, d);
-    set.png("doller.png", bag);
+    const struct {
+        const char* name;
+        Motif motif;
+    } prizes[] = {{"coin11.png", Motif::Coins}, {"gold.png", Motif::GoldBars}, {"gems.png", Motif::Gems},
+                  {"doller.png", Motif::MoneyBag}};
+    for (auto p : prizes) {
+        Canvas c(200, 200);
+        drawMotif(c.cr(), p.motif, 0, 0, 200);
+        set.png(p.name, c);
+    }
 }
 
 }  // namespace

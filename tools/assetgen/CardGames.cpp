@@ -112,7 +112,7 @@ void cardFace(cairo_t* cr, int suit, int rank) {
         case 9: add({{0, 0}, {2, 0}, {0, 2}, {2, 2}, {1, 3}, {0, 4}, {2, 4}, {0, 6}, {2, 6}}); break;
         default: add({{0, 0}, {2, 0}, {1, 1}, {0, 2}, {2, 2}, {0, 4}, {2, 4}, {1, 5}, {0, 6}, {2, 6}}); break;
     }
-    for (auto [c, r] : at) pip(cr, suit, 40 + c * 25, 36 + r * 18.5, 28, r > 3);
+    for (auto [c, r] : at) pip(cr, suit, 45 + c * 20, 38 + r * 17.7, 26, r > 3);
 }
 
 void cardBack(cairo_t* cr, uint32_t color) {
@@ -231,9 +231,12 @@ void machineButtons(AssetSet& set) {
     closeButton(set, folder + "closebutton.png", 64, false);
 }
 
+// A console plate with a number window across its middle.
 void display(AssetSet& set, const std::string& name, int w, int h) {
     Canvas c(w, h);
-    displayWindow(c.cr(), 0, 0, w, h, 16);
+    cairo_t* cr = c.cr();
+    panel(cr, 0, 0, w, h, 18, rgb(0x4a1460), rgb(0x1a0626), 4);
+    displayWindow(cr, 12, h / 2.0 - 36, w - 24, 72, 14);
     set.png(folder + name, c);
 }
 
@@ -390,11 +393,12 @@ void betweenCards(AssetSet& set) {
     cardSpot(cr, 350, 610);
     TextStyle t;
     t.face = Face::SerifBold;
-    t.size = 44;
+    t.size = 38;
     t.gold = true;
     t.outline = 3;
     t.outlineColor = rgb(0x1a0a00);
-    drawText(cr, "BIG BET", 400, 420, t);
+    t.maxWidth = 200;
+    drawText(cr, "BIG BET", 414, 420, t);
     set.jpeg(folder + "bgmataka.jpg", c, 88);
 }
 

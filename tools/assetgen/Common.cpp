@@ -74,15 +74,17 @@ void menuIcon(cairo_t* cr, double cx, double cy, double scale, const std::string
         s.outlineColor = rgb(0x2a0a20);
         drawText(cr, "?", 0, 0, s);
     } else if (icon == "gear") {
-        cairo_new_sub_path(cr);
-        for (int i = 0; i < 16; ++i) {
-            const double a = i * M_PI / 8, r = (i % 2) ? 12 : 17;
-            cairo_line_to(cr, r * std::cos(a), r * std::sin(a));
+        for (int i = 0; i < 8; ++i) {
+            cairo_save(cr);
+            cairo_rotate(cr, i * M_PI / 4);
+            roundedRect(cr, -4.5, -19, 9, 10, 2);
+            cairo_restore(cr);
         }
-        cairo_close_path(cr);
-        circlePath(cr, 0, 0, 5);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        circlePath(cr, 0, 0, 13.5);
         fillWith(cr, goldPattern(-17, -17, 5, 17));
+        circlePath(cr, 0, 0, 5.5);
+        setColor(cr, rgb(0x3a1040));
+        cairo_fill(cr);
     } else {
         roundedRect(cr, -17, -14, 34, 22, 7);
         cairo_move_to(cr, -8, 6);

@@ -2,6 +2,7 @@
 // table, cross-promotion start screen, exit screen with its game list, and the
 // advertising banner's space.
 #include "Art.h"
+#include "Motifs.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,8 +23,9 @@ void logo(cairo_t* cr, double cx, double cy, double size) {
     t.shadow = size * 0.08;
     t.shadowOffset = size * 0.04;
     drawText(cr, "ORNALY", cx, cy, t);
+    const double half = measure(cr, "ORNALY", t).width / 2;
     for (int side = -1; side <= 1; side += 2) {
-        starPath(cr, cx + side * size * 2.45, cy - size * 0.05, size * 0.22, size * 0.09);
+        starPath(cr, cx + side * (half + size * 0.3), cy - size * 0.05, size * 0.22, size * 0.09);
         fillWith(cr, goldPattern(0, cy - size * 0.3, 0, cy + size * 0.2));
     }
 }
@@ -81,6 +83,21 @@ void splash(AssetSet& set) {
     }
 }
 
+// A gold rule with a star in the middle, to close a dialog's empty foot.
+void ornament(cairo_t* cr, double cx, double cy, double width) {
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, cx + side * 26, cy);
+        cairo_line_to(cr, cx + side * width / 2, cy);
+    }
+    strokeWith(cr, goldPattern(cx - width / 2, cy - 3, cx + width / 2, cy + 3), 3);
+    for (int side = -1; side <= 1; side += 2) {
+        circlePath(cr, cx + side * width / 2, cy, 5);
+        fillWith(cr, goldPattern(0, cy - 5, 0, cy + 5));
+    }
+    starPath(cr, cx, cy, 20, 8);
+    fillWith(cr, goldPattern(cx - 20, cy - 20, cx + 8, cy + 20));
+}
+
 void lightDialog(cairo_t* cr, int w, int h, double headerHeight) {
     panel(cr, 0, 0, w, h, 30, rgb(0xfff8e6), rgb(0xf0dfb8), 10);
     if (headerHeight > 0) {
@@ -104,6 +121,7 @@ void settings(AssetSet& set) {
     roundedRect(cr, 60, 580, 597, 190, 16);
     setColor(cr, rgb(0x7a5310, 0.07));
     cairo_fill(cr);
+    ornament(cr, 358.5, 830, 420);
     set.png("settingbg.png", bg, Kind::Background);
 
     Canvas title(201, 50);
@@ -257,7 +275,7 @@ void payTable(AssetSet& set) {
             drawText(cr, "\xC3\x97" + std::to_string(lines[i].count), x + 146, ly, count);
             TextStyle v = value;
             if (lines[i].value.size() > 4) v.size = 24;
-            v.maxWidth = 160;
+            v.maxWidth = 136;
             const TextSize size = measure(cr, lines[i].value, v);
             drawText(cr, lines[i].value, x + 180 + size.width / 2, ly, v);
         }
@@ -366,11 +384,26 @@ void crossPromotion(AssetSet& set) {
     }
 }
 
-// Titles of the twenty catalogue icons, in file order (games/icon01.png ...).
-const char* catalogue[] = {"Lucky Sevens", "Royal Bells",   "Fruit Fiesta", "Crown Keno",   "Diamond Dice",
-                           "Gold Rush",    "Ruby Roulette", "Star Bingo",   "Poker Palace", "Cherry Pop",
-                           "Mega Melon",   "Grape Escape",  "Lemon Drop",   "Orange Blitz", "Bar Hopper",
-                           "Jackpot Jewels", "Bell Tower",  "Free Spin Fun", "Wheel Deal",  "Ace High"};
+// The twenty catalogue icons (games/icon01.png ...): a title and its picture,
+// a reel symbol or a motif. The titles are listed in the manifest's header too.
+struct CatalogueGame {
+    const char* title;
+    int symbol;  // reel symbol, or -1 for the motif
+    Motif motif;
+    uint32_t color;
+};
+const CatalogueGame catalogue[] = {
+    {"Lucky Sevens", 1, Motif::Star, 0xb0102a},      {"Royal Bells", 3, Motif::Star, 0x1b4fb0},
+    {"Cherry Pop", 6, Motif::Star, 0x0f7a43},        {"Crown Keno", 0, Motif::Star, 0x6a1a9a},
+    {"Diamond Dice", -1, Motif::Dice, 0x1b4fb0},     {"Gold Rush", -1, Motif::GoldBars, 0x5a1a2a},
+    {"Ruby Roulette", -1, Motif::Roulette, 0x0f5a33}, {"Star Bingo", -1, Motif::Star, 0x6a1a9a},
+    {"Poker Palace", -1, Motif::Cards, 0x0f5a33},    {"Mega Melon", 5, Motif::Star, 0xc06a00},
+    {"Grape Escape", 7, Motif::Star, 0x0f7a43},      {"Lemon Drop", 8, Motif::Star, 0x1b4fb0},
+    {"Orange Blitz", 9, Motif::Star, 0x6a1a9a},      {"Bar Hopper", 2, Motif::Star, 0xb0102a},
+    {"Jackpot Jewels", -1, Motif::Gems, 0x3a1a5a},   {"Money Bag", -1, Motif::MoneyBag, 0xc06a00},
+    {"Lucky Horseshoe", -1, Motif::Horseshoe, 0x5a1a2a}, {"Clover Fortune", -1, Motif::Clover, 0xc06a00},
+    {"Wheel Deal", -1, Motif::Wheel, 0x3a1a5a},      {"Ace High", -1, Motif::Ace, 0xb0102a},
+};
 
 void exitScreen(AssetSet& set) {
     Canvas bg(800, 1280);
@@ -399,26 +432,23 @@ void exitScreen(AssetSet& set) {
     cairo_fill(base.cr());
     set.png("games/gamebase.png", base);
 
-    const uint32_t colors[] = {0xb0102a, 0x1b4fb0, 0x0f7a43, 0x6a1a9a, 0xc06a00};
     for (int i = 0; i < 20; ++i) {
+        const CatalogueGame& game = catalogue[i];
         Canvas icon(72, 72);
         cairo_t* ic = icon.cr();
         roundedRect(ic, 1, 1, 70, 70, 14);
         fillWith(ic, goldPattern(0, 0, 30, 72));
         roundedRect(ic, 4, 4, 64, 64, 11);
-        const Color c = rgb(colors[i % 5]);
+        const Color c = rgb(game.color);
         fillWith(ic, radial(30, 24, 2, 50, mix(c, rgb(0xffffff), 0.35), mix(c, rgb(0x000000), 0.5)));
-        drawSymbol(ic, i % symbolCount, 10, 6, 52, 50);
-        TextStyle t;
-        t.size = 13;
-        t.fill = rgb(0xffffff);
-        t.outline = 2.5;
-        t.outlineColor = rgb(0x000000, 0.8);
-        t.maxWidth = 62;
-        drawText(ic, catalogue[i], 36, 62, t);
+        if (game.symbol >= 0)
+            drawSymbol(ic, game.symbol, 9, 10, 54, 52);
+        else
+            drawMotif(ic, game.motif, 8, 8, 56);
         char name[32];
         std::snprintf(name, sizeof name, "games/icon%02d.png", i + 1);
         set.png(name, icon);
+        set.note(std::string(name) + " shows " + game.title);
     }
 }
 

@@ -126,6 +126,17 @@ void bottom(AssetSet& set) {
     fillWith(cr, linear(0, 0, 0, 556, rgb(0x2a0c22), rgb(0x0a0308)));
     cairo_rectangle(cr, 0, 0, 820, 8);
     fillWith(cr, goldPattern(0, 0, 0, 8));
+    // marquee between the cabinet and the counters
+    roundedRect(cr, X(30), Y(736), 740, 44, 14);
+    fillWith(cr, goldPattern(0, Y(736), 0, Y(780)));
+    roundedRect(cr, X(34), Y(740), 732, 36, 11);
+    fillWith(cr, linear(0, Y(740), 0, Y(776), rgb(0x5a0f2a), rgb(0x2a0616)));
+    TextStyle marquee;
+    marquee.size = 22;
+    marquee.gold = true;
+    marquee.maxWidth = 700;
+    drawText(cr, "NINE REELS  \xE2\x80\xA2  EIGHT PAY LINES  \xE2\x80\xA2  PROGRESSIVE JACKPOT", X(400), Y(758),
+             marquee);
     // games counter plaque
     panel(cr, X(24), Y(790), 520, 128, 18, rgb(0x3a1030), rgb(0x1a0616), 5);
     displayWindow(cr, X(196), Y(826), 212, 66, 12);

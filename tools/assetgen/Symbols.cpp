@@ -218,14 +218,30 @@ void lemon(cairo_t* cr) {
     cairo_save(cr);
     cairo_translate(cr, 50, 50);
     cairo_rotate(cr, -0.35);
-    cairo_move_to(cr, -46, 0);
-    cairo_curve_to(cr, -40, -36, 40, -36, 46, 0);
-    cairo_curve_to(cr, 40, 36, -40, 36, -46, 0);
+    // an oval with a small nub at each end
+    cairo_move_to(cr, -47, 0);
+    cairo_curve_to(cr, -44, -6, -40, -8, -36, -12);
+    cairo_curve_to(cr, -24, -38, 24, -38, 36, -12);
+    cairo_curve_to(cr, 40, -8, 44, -6, 47, 0);
+    cairo_curve_to(cr, 44, 6, 40, 8, 36, 12);
+    cairo_curve_to(cr, 24, 38, -24, 38, -36, 12);
+    cairo_curve_to(cr, -40, 8, -44, 6, -47, 0);
     cairo_close_path(cr);
     cairo_restore(cr);
     outline(cr, 5);
-    fillWith(cr, radial(40, 36, 4, 52, rgb(0xfffbb0), rgb(0xd8b000)));
-    shine(cr, 38, 36, 12, 6);
+    fillWith(cr, radial(40, 36, 4, 52, rgb(0xfffbb0), rgb(0xe0b400)));
+    setColor(cr, rgb(0xb08a00, 0.35));
+    for (int i = 0; i < 12; ++i) {
+        circlePath(cr, 30 + (i * 17) % 42, 38 + (i * 11) % 26, 1.0);
+        cairo_fill(cr);
+    }
+    cairo_move_to(cr, 82, 30);
+    cairo_curve_to(cr, 88, 18, 98, 16, 98, 16);
+    cairo_curve_to(cr, 96, 28, 90, 32, 82, 30);
+    cairo_close_path(cr);
+    outline(cr, 2.5);
+    fillWith(cr, linear(82, 16, 98, 32, rgb(0x8ee85a), rgb(0x1f7a18)));
+    shine(cr, 38, 38, 12, 6);
 }
 
 void orange(cairo_t* cr) {

@@ -5,6 +5,7 @@
 #include "Art.h"
 #include "BitmapFont.h"
 #include "ContactSheet.h"
+#include "Preview.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -34,8 +35,9 @@ void checkBackgrounds(AssetSet& set) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--preview") return writePreviews(argv[2], argv[3]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: assetgen OUTPUT_DIR\n");
+        std::fprintf(stderr, "usage: assetgen OUTPUT_DIR | assetgen --preview ASSETS_DIR PREVIEW_DIR\n");
         return 2;
     }
     std::string error;
