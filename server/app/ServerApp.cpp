@@ -1,13 +1,12 @@
 #include "server/app/ServerApp.h"
 
 #include "server/api/Api.h"
+#include "server/app/Backends.h"
 #include "server/auth/FieldCipher.h"
 #include "server/auth/Secrets.h"
 #include "server/config/Config.h"
 #include "server/http/HttpServer.h"
 #include "server/log/ServerLog.h"
-#include "server/rank/Ranks.h"
-#include "server/store/SqliteStore.h"
 
 #include <sodium.h>
 #include <sys/stat.h>
@@ -77,16 +76,6 @@ std::optional<config::Settings> loadSettings(const Options& o) {
   return loaded.settings;
 }
 
-std::unique_ptr<store::Store> openStore(const config::Settings& s) {
-  std::error_code ec;
-  std::filesystem::create_directories(s.dataDir, ec);
-  if (s.store != "sqlite") {
-    log::write(log::Level::error, "store_unavailable", {{"store", s.store}});
-    return nullptr;
-  }
-  return store::openSqliteStore((std::filesystem::path(s.dataDir) / "ornaly.db").string(), {s.sqliteFullSync});
-}
-
 // The cipher's secret key: from the settings, else from "cipher.key" in the
 // data folder, made (mode 0600) on first start.
 std::optional<std::string> cipherSecret(const config::Settings& s) {
@@ -141,12 +130,7 @@ int serve(const Options& o) {
     std::fprintf(stderr, "ornaly-server: cannot open the store in %s\n", settings->dataDir.c_str());
     return 1;
   }
-  rank::RankSettings rankSettings;
-  rankSettings.backend = settings->rankBackend;
-  rankSettings.redisHost = settings->redisHost;
-  rankSettings.redisPort = settings->redisPort;
-  rankSettings.redisKeyPrefix = settings->redisKeyPrefix;
-  auto ranks = rank::makeRanks(rankSettings);
+  auto ranks = openRanks(*settings);
   if (!ranks) {
     std::fprintf(stderr, "ornaly-server: the rank backend \"%s\" is unavailable\n", settings->rankBackend.c_str());
     return 1;

@@ -1,7 +1,7 @@
 #include "TestServer.h"
 
+#include "server/app/Backends.h"
 #include "server/auth/Secrets.h"
-#include "server/store/SqliteStore.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +39,10 @@ config::Settings testSettings() {
 TestServer::TestServer(std::function<void(config::Settings&)> adjust)
     : settings_(testSettings()), clock_(std::time(nullptr)) {
   if (!auth::initialise()) throw std::runtime_error("libsodium");
+  settings_.dataDir = dir_.path().string();
   if (adjust) adjust(settings_);
-  store_ = store::openSqliteStore(dir_.file("ornaly.db"));
-  ranks_ = rank::makeRanks({}, [this] { return clock_.load(); });
+  store_ = app::openStore(settings_);
+  ranks_ = app::openRanks(settings_, [this] { return clock_.load(); });
   auto serverKeys = auth::generateKeyPair();
   auto gameKeys = auth::generateKeyPair();
   cipher_ = std::make_unique<auth::FieldCipher>(serverKeys.secretBase64, gameKeys.publicBase64);

@@ -16,8 +16,7 @@ class RedisServer {
   RedisServer(const RedisServer&) = delete;
   RedisServer& operator=(const RedisServer&) = delete;
 
-  // This process's server, started on first use; nullptr when it cannot run
-  // here, and failure() says why.
+  // This process's server, started on first use (check running()).
   static RedisServer* shared();
 
   bool running() const { return failure_.empty(); }
