@@ -43,6 +43,9 @@ JNIEnv* getJNIEnv() {
 HostMethod::HostMethod(const char* name, const char* signature) {
   env_ = getJNIEnv();
   if (!env_) return;
+  // JNI calls with an exception pending are undefined; one left over by
+  // earlier Java work on this thread is not ours to keep.
+  clearHostException(env_, "a previous Java call");
   class_ = engine::JavaBridge::findClass(env_, kHostClass);
   if (!class_) {
     engine::logf(engine::LogLevel::Debug, kLogTag, "Failed to find class of %s", kHostClass);

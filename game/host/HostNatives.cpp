@@ -55,6 +55,17 @@ JNIEXPORT void JNICALL Java_com_kv_oy_FSAds_ApiMiniGameDisabled(JNIEnv*, jclass,
 
 }  // extern "C"
 
+// On a device the host application loads the game's library: keep its VM and
+// bind the callbacks here, where FindClass still sees the application's
+// classes (the bridge keeps the class for every later thread).
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+  void* env = nullptr;
+  if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK || !env) return JNI_ERR;
+  engine::JavaBridge::setJavaVM(vm);
+  hostbridge::registerHostNatives(static_cast<JNIEnv*>(env));
+  return JNI_VERSION_1_4;
+}
+
 namespace hostbridge {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/OutgoingCases.h"
 
+extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
+
 namespace {
 
 class RecordingHost : public ::testing::Test {
@@ -158,6 +160,21 @@ TEST_F(RecordingHost, CallbacksFromAJavaThreadWaitForTheGameThread) {
   for (auto id : threads) EXPECT_EQ(id, std::this_thread::get_id());
   hostbridge::pumpHostCallbacks();
   EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(RecordingHost, LoadingTheLibraryBindsTheCallbacks) {
+  JavaVM* vm = engine::JavaBridge::getJavaVM();
+  EXPECT_EQ(JNI_OnLoad(vm, nullptr), JNI_VERSION_1_4);
+  EXPECT_EQ(engine::JavaBridge::getJavaVM(), vm);
+  EXPECT_TRUE(callHostBool("backupIsEmptyString", "()Z"));
+}
+
+TEST_F(RecordingHost, AnExceptionLeftPendingIsClearedBeforeTheCall) {
+  JNIEnv* env = testEnv();
+  env->ThrowNew(env->FindClass("java/lang/IllegalStateException"), "left over");
+  ASSERT_TRUE(env->ExceptionCheck());
+  EXPECT_EQ(javaInvoke::QueryConsent(), "rec-consent");
+  EXPECT_FALSE(env->ExceptionCheck());
 }
 
 TEST_F(RecordingHost, CallsFromAnotherNativeThreadAttachIt) {
