@@ -1,5 +1,6 @@
 #include "game/app/AppDelegate.h"
 
+#include "engine/platform/Audio.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "game/app/CrossPromotionSeam.h"
@@ -7,6 +8,9 @@
 #include "game/app/SplashScene.h"
 #include "game/host/JavaInvoke.h"
 #include "game/state/gameData.h"
+#include "game/ui/gameSound.h"
+
+AppDelegate::~AppDelegate() { engine::Audio::getInstance()->end(); }
 
 std::vector<std::string> AppDelegate::searchPaths(const std::string& hostFileDir) {
   return {hostFileDir, "ads1", "gfx", "fonts"};
@@ -22,6 +26,7 @@ engine::Ptr<engine::Scene> AppDelegate::firstScene() {
 
 bool AppDelegate::applicationDidFinishLaunching() {
   // The launcher has made the view (window or headless target) already.
+  gameSound::listenToRecord();
   auto* director = engine::Director::getInstance();
   director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
   engine::FileUtils::getInstance()->setSearchPaths(searchPaths(javaInvoke::getFileDir()));
@@ -32,8 +37,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
   engine::Director::getInstance()->stopAnimation();
+  engine::Audio::getInstance()->pauseBackgroundMusic();
+  engine::Audio::getInstance()->pauseAllEffects();
   // A run may end here (the window closed, the player left): keep its credits.
   if (gameData::mydata) gameData::mydata->save();
 }
 
-void AppDelegate::applicationWillEnterForeground() { engine::Director::getInstance()->startAnimation(); }
+// Effects paused in the background stay paused.
+void AppDelegate::applicationWillEnterForeground() {
+  engine::Director::getInstance()->startAnimation();
+  engine::Audio::getInstance()->resumeBackgroundMusic();
+}

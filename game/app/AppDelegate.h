@@ -11,6 +11,9 @@
 
 class AppDelegate : public engine::Application {
  public:
+  // Shuts the audio player down.
+  ~AppDelegate() override;
+
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;

@@ -1,8 +1,5 @@
 #include "game/app/SplashScene.h"
 
-#include <string>
-#include <vector>
-
 #include "engine/action/Actions.h"
 #include "engine/platform/Director.h"
 #include "game/app/MachinePlaceholder.h"
@@ -10,24 +7,6 @@
 #include "game/state/gameData.h"
 
 LeaderboardScene* SplashScene::leaderboard = nullptr;
-
-namespace {
-
-// Shows each frame for the frame time, then the first frame again, for ever.
-engine::Ptr<engine::RepeatForever> loadingAnimation(engine::Sprite* sprite) {
-  std::vector<engine::FiniteActionPtr> pass;
-  auto show = [sprite](int frame) {
-    return engine::CallFunc::create([sprite, frame] { sprite->setTexture("loading" + std::to_string(frame) + ".png"); });
-  };
-  for (int frame = 1; frame <= 4; ++frame) {
-    pass.push_back(show(frame));
-    pass.push_back(engine::DelayTime::create(SplashScene::kFrameSeconds));
-  }
-  pass.push_back(show(1));
-  return engine::RepeatForever::create(engine::Sequence::create(std::move(pass)));
-}
-
-}  // namespace
 
 engine::Ptr<engine::Scene> SplashScene::scene() {
   auto scene = engine::Scene::create();
@@ -40,7 +19,9 @@ bool SplashScene::init() {
   addGraphics(0, 0, "loadingbg.png");
   engine::Sprite* loading = addGraphics(static_cast<float>(screenWidth / 2 - kLoadingOffsetX),
                                         static_cast<float>(kLoadingTop), "loading1.png");
-  loading->runAction(loadingAnimation(loading));
+  // Each pass ends on the first frame again.
+  loading->runAction(engine::RepeatForever::create(engine::Animate::create(
+      {"loading1.png", "loading2.png", "loading3.png", "loading4.png"}, kFrameSeconds, true)));
   if (!leaderboard) leaderboard = startBackgroundScoreService();
   // The record is loaded here at the latest.
   const bool needsDeviceKey = gameData::getData()->devid.empty();

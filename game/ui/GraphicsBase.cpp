@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/action/Actions.h"
 #include "engine/platform/Director.h"
@@ -14,6 +16,7 @@ using engine::Node;
 using engine::Vec2;
 
 const std::string GraphicsBase::fontName = "Arial Bold";
+const std::string GraphicsBase::BMfontName = "fonts/font.fnt";
 const std::string GraphicsBase::digitFontName = "Arial Bold";
 const std::string GraphicsBase::advertFontFile = "fonts/advertregular.ttf";
 GraphicsBase* GraphicsBase::scoreCallBack = nullptr;
@@ -23,14 +26,31 @@ namespace {
 // Tags the closing zoom of a dialog, so a dialog on its way out no longer
 // counts as the open one.
 constexpr int kClosingActionTag = 0x0C105E;
+constexpr int kBurstCoins = 30;
+constexpr int kBurstCountStep = 150;
+// Caption unit at a design width: width ÷ 480 × 21 (35 at 800 units).
+float captionUnit(float designWidth) { return designWidth / 480.f * 21.f; }
+
+std::string formatWhole(double value) {
+  const int length = std::snprintf(nullptr, 0, "%.0f", value);
+  if (length <= 0) return "0";
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.0f", value);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+// The whole number a display shows ("" and words read as 0).
+double shownNumber(const std::string& text) { return std::trunc(std::strtod(text.c_str(), nullptr)); }
 
 }  // namespace
 
 GraphicsBase::~GraphicsBase() {
   if (scoreCallBack == this) scoreCallBack = nullptr;
   engine::NotificationCenter::instance().removeAllObservers(this);
-  // Children go first, so their textures are unused when the cache is swept.
+  // Children and coins go first, so their textures are unused when the cache is swept.
   removeAllChildrenWithCleanup(true);
+  burstCoins.clear();
   engine::TextureCache::getInstance()->removeUnusedTextures();
 }
 
@@ -135,6 +155,56 @@ void GraphicsBase::addLabel(float x, float y, engine::Label* label, Node* layer)
   place(label, layer);
 }
 
+engine::LabelBMFont* GraphicsBase::makeBMLabel(float x, float y, const std::string& text, float scale,
+                                               Node* layer) {
+  auto label = engine::LabelBMFont::create(text, BMfontName);
+  label->setPosition(labelPosition(x, y));
+  place(label.get(), layer);
+  label->setScale(scale);
+  return label.get();
+}
+
+engine::LabelBMFont* GraphicsBase::addBMLabel(float x, float y, const std::string& text, float size, Node* layer) {
+  return makeBMLabel(x, y, text, size * 1.06f / captionUnit(visibleSize.width), layer);
+}
+
+engine::LabelBMFont* GraphicsBase::addBMDigitLabel(float x, float y, const std::string& text, float size,
+                                                   Node* layer) {
+  return makeBMLabel(x, y, text, size / captionUnit(visibleSize.width), layer);
+}
+
+// --- number roll-up ---------------------------------------------------------
+
+void GraphicsBase::updateLabelText(engine::LabelBMFont* label, double target, int frames) {
+  if (!label) return;
+  // A roll still running on another display is finished first, so that
+  // display never stays at an in-between number.
+  if (rollLabel && rollLabel.get() != label && isScheduled(&GraphicsBase::rollStepFrame))
+    rollLabel->setString(formatWhole(rollTarget));
+  const double start = shownNumber(label->getString());
+  frames = std::max(frames, 1);
+  rollTarget = target;
+  rollLabel = engine::Ptr<engine::LabelBMFont>(label);
+  rollFramesLeft = frames;
+  rollStep = (target - start) / frames;
+  if (target - start == 0) {
+    unschedule(&GraphicsBase::rollStepFrame);
+    return;
+  }
+  rollStepFrame(0);
+  if (rollFramesLeft > 0) schedule(&GraphicsBase::rollStepFrame, 0);
+}
+
+void GraphicsBase::rollStepFrame(float /*dt*/) {
+  --rollFramesLeft;
+  if (rollFramesLeft <= 0) {
+    unschedule(&GraphicsBase::rollStepFrame);
+    rollLabel->setString(formatWhole(rollTarget));
+    return;
+  }
+  rollLabel->setString(formatWhole(rollTarget - rollFramesLeft * rollStep));
+}
+
 // --- message bubble -----------------------------------------------------------
 
 engine::Label* GraphicsBase::showMessageBubble(float x, float y, const std::string& text, float size, float rise) {
@@ -147,6 +217,64 @@ engine::Label* GraphicsBase::showMessageBubble(float x, float y, const std::stri
   label->runAction(engine::Sequence::create(engine::MoveBy::create(3.0f, Vec2(0, rise + 50)),
                                             engine::RemoveSelf::create()));
   return label.get();
+}
+
+// --- star burst ---------------------------------------------------------------
+
+void GraphicsBase::showStarBurstIncrement(float x, float y, const std::string& text, float size, int amount) {
+  burstCurrent = 0;
+  burstTarget = amount;
+  if (burstTextLabel) burstTextLabel->removeFromParent();
+  if (burstCountLabel) burstCountLabel->removeFromParent();
+  // Coins of an earlier burst still in flight would hide the new labels on arrival.
+  for (const auto& detail : burstCoins) detail->coin->removeFromParent();
+  burstCoins.clear();
+  unschedule(&GraphicsBase::flyCoins);
+  burstTextLabel = addLabel(x, y - 50, text, size);
+  burstCountLabel = addBMLabel(x, y + 80, "0", size + 2);
+  schedule(&GraphicsBase::burstCountFrame, 0);
+}
+
+void GraphicsBase::burstCountFrame(float /*dt*/) {
+  // Written as a difference so a target near the int limit cannot overflow.
+  if (burstTarget - burstCurrent > kBurstCountStep) {
+    burstCurrent += kBurstCountStep;
+    burstCountLabel->setString(std::to_string(burstCurrent));
+    return;
+  }
+  burstCurrent = burstTarget;
+  burstCountLabel->setString(std::to_string(burstCurrent));
+  unschedule(&GraphicsBase::burstCountFrame);
+  startCoinBurst();
+}
+
+void GraphicsBase::startCoinBurst() {
+  for (const auto& detail : burstCoins) detail->coin->removeFromParent();
+  burstCoins.clear();
+  for (int i = 0; i < kBurstCoins; ++i) {
+    engine::Sprite* coin = addGraphics(static_cast<float>(screenWidth / 2), static_cast<float>(screenHeight / 2),
+                                       "coin.png");
+    coin->setScale(1.5f);
+    auto turn = engine::RotateBy::create(1.0f, 360);
+    coin->runAction(engine::RepeatForever::create(engine::Sequence::create(turn, turn->reverse())));
+    burstCoins.push_back(engine::make<stardetail>(engine::Ptr<engine::Sprite>(coin)));
+  }
+  scheduleOnce(&GraphicsBase::flyCoins, 0.3f);
+}
+
+void GraphicsBase::flyCoins(float /*dt*/) {
+  for (size_t i = 0; i < burstCoins.size(); ++i) {
+    engine::Sprite* coin = burstCoins[i]->coin.get();
+    // The angle is 18·i radians, not degrees: the directions scatter.
+    const double angle = 18.0 * static_cast<double>(i);
+    const Vec2 offset(static_cast<float>(700 * std::cos(angle)), static_cast<float>(700 * std::sin(angle)));
+    coin->setLocalZOrder(1000);
+    coin->runAction(engine::Sequence::create(engine::MoveBy::create(1.0f, offset), engine::CallFunc::create([this] {
+                                               if (burstCountLabel) burstCountLabel->setVisible(false);
+                                               if (burstTextLabel) burstTextLabel->setVisible(false);
+                                             }),
+                                             engine::RemoveSelf::create()));
+  }
 }
 
 // --- dialogs --------------------------------------------------------------------

@@ -5,8 +5,9 @@
 // screen (or of the dialog) with y growing downwards: images and buttons by
 // their top-left corner, labels by their centre. Nodes added without a layer
 // are stacked in the order they were created. The base also provides the
-// rising message bubble, the zoomed opening and closing of dialogs with the
-// owner's dialogOpen gate, and the screen's part of the scene dump.
+// credit roll-up, the rising message bubble, the big-win star burst, the
+// zoomed opening and closing of dialogs with the owner's dialogOpen gate,
+// and the screen's part of the scene dump.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,9 +16,18 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItem.h"
+
+// One coin of the star burst, kept by the screen until the next burst or its
+// own end.
+class stardetail : public engine::Ref {
+ public:
+  explicit stardetail(engine::Ptr<engine::Sprite> sprite) : coin(std::move(sprite)) {}
+  engine::Ptr<engine::Sprite> coin;
+};
 
 // An image name that may be left out: a null pointer or "" means "none".
 struct OptionalImage {
@@ -34,6 +44,8 @@ class GraphicsBase : public engine::Layer {
 
   // Font of every text label that does not ask for the advert font.
   static const std::string fontName;
+  // Bitmap font of every bitmap-font label.
+  static const std::string BMfontName;
   // Font of the video poker's digit displays.
   static const std::string digitFontName;
   // The one TrueType file a creator may ask for by name.
@@ -68,9 +80,16 @@ class GraphicsBase : public engine::Layer {
                           engine::Node* layer = nullptr);
   engine::Label* addLabel(float x, float y, const std::string& text, float size, engine::Node* layer = nullptr);
   void addLabel(float x, float y, engine::Label* label, engine::Node* layer = nullptr);
+  engine::LabelBMFont* addBMLabel(float x, float y, const std::string& text, float size,
+                                  engine::Node* layer = nullptr);
+  engine::LabelBMFont* addBMDigitLabel(float x, float y, const std::string& text, float size,
+                                       engine::Node* layer = nullptr);
 
   // --- effects -------------------------------------------------------------
+  // Rolls a number display to target over the given frames.
+  void updateLabelText(engine::LabelBMFont* label, double target, int frames);
   engine::Label* showMessageBubble(float x, float y, const std::string& text, float size, float rise);
+  void showStarBurstIncrement(float x, float y, const std::string& text, float size, int amount);
 
   // --- dialogs -------------------------------------------------------------
   // Centres the dialog on its owner, gates the owner's buttons and zooms it in.
@@ -110,9 +129,26 @@ class GraphicsBase : public engine::Layer {
   bool dialogOpen = false;
   GraphicsBase* dialogOwner = nullptr;
 
+  double rollTarget = 0;
+  double rollStep = 0;
+  int32_t rollFramesLeft = 0;
+  // Retained, so a display removed mid-roll is never written after it is gone.
+  engine::Ptr<engine::LabelBMFont> rollLabel;
+
+  engine::LabelBMFont* burstCountLabel = nullptr;
+  engine::Label* burstTextLabel = nullptr;
+  int32_t burstCurrent = 0;
+  int32_t burstTarget = 0;
+  std::vector<engine::Ptr<stardetail>> burstCoins;
+
  private:
   bool initArea(float w, float h, float scaleXValue, float scaleYValue);
   // Adds by the z-order rule.
   void place(engine::Node* node, engine::Node* layer);
   engine::Label* makeLabel(const std::string& text, const std::string& font, float size);
+  engine::LabelBMFont* makeBMLabel(float x, float y, const std::string& text, float scale, engine::Node* layer);
+  void rollStepFrame(float dt);
+  void burstCountFrame(float dt);
+  void startCoinBurst();
+  void flyCoins(float dt);
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class ToolkitTest : public gametest::ScreenFixture {
  protected:
   ToolkitTest() {
     image("w100x50.png", 100, 50);
+    image("coin.png", 40, 40);
     scene_ = engine::Scene::create();
     screen_ = engine::createNode<PlainScreen>();
     scene_->addChild(screen_);
@@ -88,6 +90,11 @@ TEST_F(ToolkitTest, OnlyTheAdvertFontIsTakenAsAskedEverythingElseIsTheToolkitFon
   EXPECT_EQ(screen_->addLabel(0, 0, "b", "fonts/other.ttf", 20)->getFontName(), GraphicsBase::fontName);
 }
 
+TEST_F(ToolkitTest, BitmapLabelsAreScaledFromTheCaptionUnit) {
+  EXPECT_FLOAT_EQ(screen_->addBMLabel(100, 100, "500", 35)->getScale(), 1.06f);
+  EXPECT_FLOAT_EQ(screen_->addBMDigitLabel(100, 100, "500", 70)->getScale(), 2.0f);
+}
+
 TEST_F(ToolkitTest, LaterNodesDrawAboveEarlierOnesAndLayersStackByChildCount) {
   engine::Sprite* first = screen_->addGraphics(0, 0, "w100x50.png");
   engine::Label* second = screen_->addLabel(10, 10, "over", 20);
@@ -128,6 +135,152 @@ TEST_F(ToolkitTest, AButtonCallsItsActionWithItselfWhenTapped) {
       screen_->addButton(300, 600, "w100x50.png", nullptr, nullptr, [&](engine::Ref* sender) { tapped = sender; });
   tap(350, 625);
   EXPECT_EQ(tapped, button);
+}
+
+// The display after the call and after each following frame.
+std::vector<std::string> rollUp(GraphicsBase& screen, engine::LabelBMFont* label, double target, int frames,
+                                int watchFrames) {
+  std::vector<std::string> shown;
+  screen.updateLabelText(label, target, frames);
+  shown.push_back(label->getString());
+  for (int i = 0; i < watchFrames; ++i) {
+    gametest::ScreenFixture::frames(1);
+    shown.push_back(label->getString());
+  }
+  return shown;
+}
+
+TEST_F(ToolkitTest, RollUpCountsDownOneStepAFrameAndEndsExactlyOnTheTarget) {
+  engine::LabelBMFont* credits = screen_->addBMLabel(400, 200, "500", 40);
+  const std::vector<std::string> expected = {"498", "496", "494", "492", "490", "488", "486",
+                                             "484", "482", "480", "480", "480"};
+  EXPECT_EQ(rollUp(*screen_, credits, 480, 10, 11), expected);
+}
+
+TEST_F(ToolkitTest, RollUpOfFractionalStepsShowsWholeNumbers) {
+  engine::LabelBMFont* credits = screen_->addBMLabel(400, 200, "0", 40);
+  const std::vector<std::string> expected = {"2", "5", "8", "10", "12", "15", "18", "20", "22", "25"};
+  EXPECT_EQ(rollUp(*screen_, credits, 25, 10, 9), expected);
+}
+
+TEST_F(ToolkitTest, RollUpToTheShownValueChangesNothing) {
+  engine::LabelBMFont* credits = screen_->addBMLabel(400, 200, "480", 40);
+  const size_t timers = director()->getScheduler()->timerCount();
+  screen_->updateLabelText(credits, 480, 10);
+  EXPECT_EQ(director()->getScheduler()->timerCount(), timers);
+  frames(3);
+  EXPECT_EQ(credits->getString(), "480");
+  EXPECT_EQ(screen_->rollFramesLeft, 10);
+}
+
+TEST_F(ToolkitTest, ANewRollUpOnTheSameLabelStartsFromWhatItShowsNow) {
+  engine::LabelBMFont* credits = screen_->addBMLabel(400, 200, "500", 40);
+  screen_->updateLabelText(credits, 480, 10);
+  frames(4);  // shows 490
+  ASSERT_EQ(credits->getString(), "490");
+  const std::vector<std::string> expected = {"492", "494", "496", "498", "500", "500"};
+  EXPECT_EQ(rollUp(*screen_, credits, 500, 5, 5), expected);
+}
+
+TEST_F(ToolkitTest, ARollUpOnAnotherLabelFirstFinishesTheRunningOne) {
+  engine::LabelBMFont* credits = screen_->addBMLabel(400, 200, "500", 40);
+  engine::LabelBMFont* wins = screen_->addBMLabel(400, 300, "0", 40);
+  screen_->updateLabelText(credits, 480, 10);
+  frames(3);
+  ASSERT_EQ(credits->getString(), "492");
+  screen_->updateLabelText(wins, 20, 10);
+  EXPECT_EQ(credits->getString(), "480");
+  frames(20);
+  EXPECT_EQ(credits->getString(), "480");
+  EXPECT_EQ(wins->getString(), "20");
+}
+
+// The count display frame by frame from the call, and the frame (1-based)
+// on which the coins appeared.
+struct BurstRun {
+  std::vector<std::string> counts;
+  int coinsFrame = 0;
+};
+
+BurstRun burst(GraphicsBase& screen, int amount) {
+  BurstRun result;
+  screen.showStarBurstIncrement(400, 600, "BIG WIN", 40, amount);
+  for (int frame = 1; frame <= 20 && result.coinsFrame == 0; ++frame) {
+    gametest::ScreenFixture::frames(1);
+    result.counts.push_back(screen.burstCountLabel->getString());
+    if (!screen.burstCoins.empty()) result.coinsFrame = frame;
+  }
+  return result;
+}
+
+TEST_F(ToolkitTest, StarBurstCountsInStepsOf150AndThenReleasesTheCoins) {
+  struct Case {
+    int amount;
+    std::vector<std::string> counts;
+  };
+  const Case cases[] = {
+      {100, {"100"}},
+      {150, {"150"}},
+      {1000, {"150", "300", "450", "600", "750", "900", "1000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    const BurstRun run = burst(*screen_, c.amount);
+    EXPECT_EQ(run.counts, c.counts);
+    EXPECT_EQ(run.coinsFrame, static_cast<int>(c.counts.size()));
+    EXPECT_EQ(screen_->burstCoins.size(), 30u);
+    EXPECT_EQ(screen_->burstCurrent, c.amount);
+  }
+}
+
+TEST_F(ToolkitTest, StarBurstLabelsSitAboveAndBelowThePoint) {
+  screen_->showStarBurstIncrement(400, 600, "BIG WIN", 40, 100);
+  EXPECT_EQ(screen_->burstTextLabel->getString(), "BIG WIN");
+  EXPECT_FLOAT_EQ(screenRect(screen_->burstTextLabel).getMidY(), 550);
+  EXPECT_FLOAT_EQ(screen_->burstCountLabel->getPosition().y, 1280 - 680);
+  EXPECT_FLOAT_EQ(screen_->burstCountLabel->getScale(), 42 * 1.06f / 35);
+}
+
+TEST_F(ToolkitTest, BurstCoinsSpinFromTheCentreFlyOutAndVanishWithTheLabels) {
+  burst(*screen_, 100);
+  ASSERT_EQ(screen_->burstCoins.size(), 30u);
+  engine::Sprite* first = screen_->burstCoins[0]->coin.get();
+  engine::Sprite* third = screen_->burstCoins[2]->coin.get();
+  EXPECT_FLOAT_EQ(first->getScale(), 1.5f);
+  const engine::Vec2 start = third->getPosition();
+  EXPECT_FLOAT_EQ(start.x, 400 + 20);
+  EXPECT_FLOAT_EQ(start.y, 1280 - 640 - 20);
+  EXPECT_NE(first->getLocalZOrder(), 1000);
+
+  frames(17);
+  EXPECT_NE(first->getLocalZOrder(), 1000);
+  frames(2);  // 0.3 s after the coins appeared they start flying
+  EXPECT_EQ(first->getLocalZOrder(), 1000);
+  frames(56);
+  EXPECT_NE(third->getParent(), nullptr);
+  EXPECT_TRUE(screen_->burstCountLabel->isVisible());
+  frames(6);
+  EXPECT_EQ(third->getParent(), nullptr);
+  EXPECT_NEAR(third->getPosition().x, start.x + 700 * std::cos(36.0), 0.01);
+  EXPECT_NEAR(third->getPosition().y, start.y + 700 * std::sin(36.0), 0.01);
+  EXPECT_FALSE(screen_->burstCountLabel->isVisible());
+  EXPECT_FALSE(screen_->burstTextLabel->isVisible());
+}
+
+TEST_F(ToolkitTest, ANewBurstReplacesTheLabelsAndCoinsOfTheLastOne) {
+  burst(*screen_, 100);
+  engine::Ptr<engine::Label> oldText(screen_->burstTextLabel);
+  engine::Sprite* oldCoin = screen_->burstCoins[0]->coin.get();
+  frames(30);
+  screen_->showStarBurstIncrement(400, 600, "AGAIN", 40, 300);
+  EXPECT_EQ(oldText->getParent(), nullptr);
+  EXPECT_EQ(oldCoin->getParent(), nullptr);
+  frames(120);
+  EXPECT_EQ(screen_->burstCountLabel->getString(), "300");
+  size_t labels = 0;
+  for (const auto& child : screen_->getChildren())
+    if (dynamic_cast<engine::Label*>(child.get()) || dynamic_cast<engine::LabelBMFont*>(child.get())) ++labels;
+  EXPECT_EQ(labels, 2u) << "only the new burst's labels remain";
 }
 
 TEST_F(ToolkitTest, MessageBubbleRisesForThreeSecondsAndGoes) {
