@@ -5,6 +5,7 @@
 #include "engine/core/Seams.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Director.h"
+#include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Sprite.h"
 
 namespace demo {
@@ -78,9 +79,16 @@ bool DemoLayer::init() {
   addChild(caption, 5);
 
   auto counter = Label::createWithSystemFont("Taps: 0", kFont, 40);
-  counter->setPosition(centreX, 250);
+  counter->setPosition(centreX, 262);
   counter_ = counter.get();
   addChild(counter, 5);
+
+  // The game's bitmap font, when the asset folder has it.
+  auto lucky = LabelBMFont::create("--", "fonts/font.fnt");
+  lucky->setPosition(centreX, size.height - 290);
+  lucky->setScale(1.6f);
+  luckyLabel_ = lucky.get();
+  addChild(lucky, 5);
   return true;
 }
 
@@ -91,7 +99,8 @@ void DemoLayer::tapCallback(Ref*) {
   lucky_ = static_cast<int>(random32() % 100);
   tappedAt_ = nowSeconds();
   Audio::getInstance()->playEffect("sfx/menu_option.mp3");
-  counter_->setString("Taps: " + std::to_string(taps_) + "   Lucky: " + std::to_string(lucky_));
+  counter_->setString("Taps: " + std::to_string(taps_));
+  luckyLabel_->setString(std::to_string(lucky_));
   counter_->stopAllActions();
   counter_->setScale(1.0f);
   counter_->runAction(Sequence::create(ScaleTo::create(0.1f, 1.3f), ScaleTo::create(0.15f, 1.0f)));

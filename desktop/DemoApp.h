@@ -3,6 +3,7 @@
 // chips, text in a wrapped box and a button that counts taps. Back ends it.
 #include "engine/platform/Application.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
@@ -24,6 +25,7 @@ class DemoLayer : public engine::Layer {
   int lucky_ = -1;
   double tappedAt_ = 0;
   engine::Label* counter_ = nullptr;
+  engine::LabelBMFont* luckyLabel_ = nullptr;
 };
 
 class DemoApp : public engine::Application {

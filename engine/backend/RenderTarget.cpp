@@ -1,27 +1,64 @@
 #include "engine/backend/RenderTarget.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Log.h"
 
 namespace engine {
 
+namespace {
+
+// libpng reports errors by longjmp; nothing here needs unwinding.
+bool encodePng(png_structp png, png_infop info, FILE* file, int w, int h, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  // Fast settings: screenshots are written often by tests and scripts.
+  png_set_compression_level(png, 3);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool writeOpaquePng(SDL_Surface* argb, const std::string& path) {
-  if (!argb) return false;
+  if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   std::error_code error;
   const auto folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(argb, SDL_PIXELFORMAT_RGB24, 0);
-  if (!rgb) {
-    logf(LogLevel::Error, "engine", "screenshot %s: %s", path.c_str(), SDL_GetError());
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    logf(LogLevel::Error, "engine", "screenshot %s: cannot create the file", path.c_str());
     return false;
   }
-  const bool ok = IMG_SavePNG(rgb, path.c_str()) == 0;
-  if (!ok) logf(LogLevel::Error, "engine", "screenshot %s: %s", path.c_str(), IMG_GetError());
-  SDL_FreeSurface(rgb);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const int w = argb->w, h = argb->h;
+  std::vector<png_byte> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+    png_byte* out = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+    for (int x = 0; x < w; ++x) {
+      out[3 * x] = static_cast<png_byte>(row[x] >> 16);
+      out[3 * x + 1] = static_cast<png_byte>(row[x] >> 8);
+      out[3 * x + 2] = static_cast<png_byte>(row[x]);
+    }
+  }
+  std::vector<png_bytep> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+  bool ok = png && info && encodePng(png, info, file, w, h, rows.data());
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) logf(LogLevel::Error, "engine", "screenshot %s: cannot write the PNG", path.c_str());
   return ok;
 }
 

@@ -54,7 +54,7 @@ TEST_F(HeadlessRun, TapOnTheDemoButtonShowsInTheDumpAndTheShotIsWritten) {
   EXPECT_NE(before.find("\"scene\":\"DemoLayer\""), std::string::npos) << before;
   EXPECT_NE(before.find("\"taps\":0"), std::string::npos) << before;
   EXPECT_NE(after.find("\"taps\":1"), std::string::npos) << after;
-  EXPECT_NE(after.find("\"text\":\"Taps: 1 "), std::string::npos) << after;
+  EXPECT_NE(after.find("\"text\":\"Taps: 1\""), std::string::npos) << after;
   ASSERT_TRUE(fs::exists(shot));
   EXPECT_GT(fs::file_size(shot), 1000u);
   EXPECT_EQ(read("shots/demo.png").substr(1, 3), "PNG");
