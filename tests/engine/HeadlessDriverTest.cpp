@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the `ornaly` executable on a script in a private folder.
+// Runs the `ornaly` executable's engine demo (--demo) on a script in a private folder.
 class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
