@@ -100,39 +100,82 @@ void hub(AssetSet& set) {
     set.png(f + "bigbet.png", big);
 }
 
-void giftBox(cairo_t* cr, bool open) {
-    // box body with a ribbon cross; the lid sits on it or floats above it
-    roundedRect(cr, 28, 92, 144, 100, 8);
-    fillWith(cr, linear(0, 92, 0, 192, rgb(0xe0283e), rgb(0x8a0418)));
-    cairo_rectangle(cr, 88, 92, 24, 100);
-    fillWith(cr, goldPattern(88, 0, 112, 0));
-    const double lidY = open ? 30 : 70;
-    if (open) {
-        cairo_move_to(cr, 30, 94);
-        cairo_line_to(cr, 100, 20);
-        cairo_line_to(cr, 170, 94);
-        cairo_close_path(cr);
-        fillWith(cr, radial(100, 90, 5, 90, rgb(0xfff2a0, 0.95), rgb(0xfff2a0, 0)));
-    }
-    cairo_save(cr);
-    if (open) {
-        cairo_translate(cr, 100, lidY);
-        cairo_rotate(cr, -0.35);
-        cairo_translate(cr, -100, -lidY);
-    }
-    roundedRect(cr, 18, lidY, 164, 30, 8);
-    fillWith(cr, linear(0, lidY, 0, lidY + 30, rgb(0xff4a5e), rgb(0xa8081e)));
-    cairo_rectangle(cr, 86, lidY, 28, 30);
-    fillWith(cr, goldPattern(86, 0, 114, 0));
+void outlined(cairo_t* cr, double width) {
+    setColor(cr, rgb(0x2a0408));
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+}
+
+void bow(cairo_t* cr, double cx, double cy) {
     for (int side = -1; side <= 1; side += 2) {
-        cairo_move_to(cr, 100, lidY);
-        cairo_curve_to(cr, 100 + side * 20, lidY - 40, 100 + side * 58, lidY - 30, 100 + side * 46, lidY - 4);
+        // a loop and a tail on each side of the knot
+        cairo_move_to(cr, cx, cy);
+        cairo_curve_to(cr, cx + side * 14, cy - 52, cx + side * 66, cy - 46, cx + side * 52, cy - 8);
+        cairo_curve_to(cr, cx + side * 44, cy + 6, cx + side * 18, cy + 4, cx, cy);
         cairo_close_path(cr);
-        fillWith(cr, goldPattern(60, lidY - 40, 140, lidY));
+        outlined(cr, 3);
+        fillWith(cr, goldPattern(cx - 60, cy - 50, cx + 20, cy + 10));
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx + side * 30, cy + 34);
+        cairo_line_to(cr, cx + side * 18, cy + 36);
+        cairo_line_to(cr, cx + side * 6, cy + 10);
+        cairo_close_path(cr);
+        outlined(cr, 2.5);
+        fillWith(cr, goldPattern(cx - 30, cy, cx + 10, cy + 36));
     }
-    circlePath(cr, 100, lidY - 2, 9);
-    fillWith(cr, goldPattern(90, lidY - 11, 110, lidY + 7));
-    cairo_restore(cr);
+    circlePath(cr, cx, cy, 11);
+    outlined(cr, 3);
+    fillWith(cr, goldPattern(cx - 11, cy - 11, cx + 5, cy + 11));
+}
+
+void sparkle(cairo_t* cr, double x, double y, double r) {
+    starPath(cr, x, y, r, r * 0.25, 4, -90);
+    fillWith(cr, radial(x, y, 0, r, rgb(0xffffff), rgb(0xfff2a0, 0.6)));
+}
+
+void giftBox(cairo_t* cr, bool open) {
+    // box body with a ribbon cross; the lid sits on it or is thrown back, light rising from inside
+    if (open) {
+        cairo_move_to(cr, 40, 98);
+        cairo_line_to(cr, 100, 0);
+        cairo_line_to(cr, 160, 98);
+        cairo_close_path(cr);
+        fillWith(cr, radial(100, 96, 5, 110, rgb(0xfff2a0, 0.95), rgb(0xfff2a0, 0)));
+    }
+    roundedRect(cr, 26, 96, 148, 100, 8);
+    outlined(cr, 4);
+    fillWith(cr, linear(0, 96, 0, 196, rgb(0xe8304a), rgb(0x8a0418)));
+    cairo_rectangle(cr, 26, 132, 148, 20);
+    fillWith(cr, goldPattern(0, 132, 0, 152));
+    cairo_rectangle(cr, 88, 96, 24, 100);
+    fillWith(cr, goldPattern(88, 0, 112, 0));
+    if (open) {
+        roundedRect(cr, 30, 92, 140, 10, 4);
+        setColor(cr, rgb(0x5a0010));
+        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_translate(cr, 24, 62);
+        cairo_rotate(cr, -0.6);
+        roundedRect(cr, -6, -18, 120, 32, 8);
+        outlined(cr, 4);
+        fillWith(cr, linear(0, -18, 0, 14, rgb(0xff4a5e), rgb(0xa8081e)));
+        cairo_rectangle(cr, 44, -18, 26, 32);
+        fillWith(cr, goldPattern(44, 0, 70, 0));
+        cairo_restore(cr);
+        sparkle(cr, 100, 44, 14);
+        sparkle(cr, 140, 26, 9);
+        sparkle(cr, 70, 20, 8);
+    } else {
+        roundedRect(cr, 16, 64, 168, 36, 9);
+        outlined(cr, 4);
+        fillWith(cr, linear(0, 64, 0, 100, rgb(0xff4a5e), rgb(0xa8081e)));
+        cairo_rectangle(cr, 86, 64, 28, 36);
+        fillWith(cr, goldPattern(86, 0, 114, 0));
+        bow(cr, 100, 60);
+        sparkle(cr, 22, 36, 10);
+        sparkle(cr, 180, 120, 8);
+    }
 }
 
 void gift(AssetSet& set) {
@@ -146,23 +189,37 @@ void gift(AssetSet& set) {
     // a white glove pointing down; the fingertip is near the picture's lower left
     Canvas hand(130, 231);
     cairo_t* h = hand.cr();
-    auto part = [&](double x, double y, double w, double hh, double r) {
-        roundedRect(h, x, y, w, hh, r);
-        setColor(h, rgb(0x1a1a1a));
-        cairo_set_line_width(h, 4);
-        cairo_stroke_preserve(h);
-        fillWith(h, linear(x, 0, x + w, 0, rgb(0xffffff), rgb(0xd8d8e0)));
-    };
-    part(34, 4, 80, 46, 10);
-    part(22, 46, 100, 104, 30);
-    part(26, 120, 34, 108, 17);
-    part(90, 90, 32, 52, 16);
-    for (double y : {70.0, 96.0, 122.0}) {
-        cairo_move_to(h, 70, y);
-        cairo_line_to(h, 116, y);
+    auto glove = [&](double x0, double x1) { return linear(x0, 0, x1, 0, rgb(0xffffff), rgb(0xcfd0da)); };
+    roundedRect(h, 44, 3, 72, 44, 10);
+    outlined(h, 4);
+    fillWith(h, glove(44, 116));
+    cairo_rectangle(h, 46, 30, 68, 7);
+    setColor(h, rgb(palette::ruby));
+    cairo_fill(h);
+    roundedRect(h, 26, 40, 98, 110, 34);
+    outlined(h, 4);
+    fillWith(h, glove(26, 124));
+    for (int i = 0; i < 3; ++i) {
+        roundedRect(h, 70, 80 + i * 24, 56, 26, 13);
+        outlined(h, 3.5);
+        fillWith(h, glove(70, 126));
     }
-    setColor(h, rgb(0x1a1a1a, 0.6));
-    cairo_set_line_width(h, 2.5);
+    cairo_save(h);
+    cairo_translate(h, 38, 92);
+    cairo_rotate(h, -0.5);
+    roundedRect(h, -14, -30, 28, 60, 14);
+    cairo_restore(h);
+    outlined(h, 3.5);
+    fillWith(h, glove(20, 60));
+    roundedRect(h, 28, 110, 38, 118, 19);
+    outlined(h, 4);
+    fillWith(h, glove(28, 66));
+    for (double y : {60.0, 68.0}) {
+        cairo_move_to(h, 56, y);
+        cairo_line_to(h, 96, y);
+    }
+    setColor(h, rgb(0x9a9aa8));
+    cairo_set_line_width(h, 2);
     cairo_stroke(h);
     set.png("hand.png", hand);
 

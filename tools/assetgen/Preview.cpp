@@ -223,7 +223,6 @@ void bonusHub(Screen& s) {
 }
 
 void gift(Screen& s) {
-    s.image("giftopen.png", 300, 540);
     s.image("gift.png", 300, 540);
     s.image("hand.png", 400, 309);
 }

@@ -74,4 +74,4 @@ mixdown "$out/cashreg.wav" "$work/drawer.wav" "$work/bell2.wav" "$work/till2.wav
 tone whirr 1.5 brownnoise band 500 300 tremolo 22 80 fade q 0.05 1.5 0.3
 tone hum 1.5 sine 110-90 fade q 0.05 1.5 0.3
 s "$work/hum.wav" "$work/hum2.wav" gain -14
-mixdown "$out/spin2.wav" "$work/whirr.wav" "$work/hum2.wav"
+s -m "$work/whirr.wav" "$work/hum2.wav" -b 16 "$out/spin2.wav" norm -6
