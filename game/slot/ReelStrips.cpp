@@ -19,12 +19,14 @@ ReelStrip getSuffledItems() {
 ReelSet ReelSet::build() {
   std::array<std::array<ReelStrip, 3>, 3> strips{};
   std::array<std::array<int, 3>, 3> shown{};
-  for (auto& row : strips)
-    for (auto& strip : row) strip = getSuffledItems();
-  // A new reel scrolls k = draw mod 10 cells up from the table's end, which
-  // leaves strip item 9 - k in its window.
-  for (auto& row : shown)
-    for (auto& index : row) index = kSymbolCount - 1 - drawStop(kSymbolCount);
+  // Reel by reel, as the machine's layout builds them: the strip, then the
+  // set-up scroll of k = draw mod 10 cells up from the table's end, which
+  // leaves strip item 9 - k in the window.
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) {
+      strips[row][column] = getSuffledItems();
+      shown[row][column] = kSymbolCount - 1 - drawStop(kSymbolCount);
+    }
   return ReelSet(strips, shown);
 }
 

@@ -35,8 +35,8 @@ ReelStrip getSuffledItems();
 // data: what the screen's reels show and how spins, holds and nudges move them.
 class ReelSet {
  public:
-  // Nine fresh strips (getSuffledItems, row by row) resting on a random item
-  // each, as a machine's reels are built.
+  // Nine fresh strips (getSuffledItems) each resting on a random item, row by
+  // row, as a machine's reels are built.
   static ReelSet build();
   ReelSet(const std::array<std::array<ReelStrip, 3>, 3>& strips,
           const std::array<std::array<int, 3>, 3>& shownIndex);

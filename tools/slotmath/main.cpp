@@ -16,25 +16,27 @@ namespace {
 void printReport() {
   const auto odds = slot::exactOddsByLines();
   std::printf("Ornaly slot machine, exact figures (all 10^9 grids; each window uniform over 10 symbols)\n");
-  std::printf("Return per credit staked on a paid spin, free spins included; holds and nudges not counted.\n");
-  std::printf("Line pay: mean %.4f credits per credit bet per line; free spins: %.4f per line.\n\n",
-              slot::kLineMeanPay, slot::kLineMeanFreeSpins);
-  std::printf("%5s %10s %10s %10s %10s %10s %12s %12s %12s %10s %10s\n", "lines", "RTP bet 1", "RTP bet 8",
-              "line part", "jackpot b1", "jackpot b8", "hit freq", "free-spin", "jackpot hit", "evals", "std dev");
+  std::printf("Credits returned per credit staked on a paid spin, bet and lines held; holds and nudges not counted.\n\n");
+  std::printf("%5s %9s %9s %9s %9s %9s %9s | %7s %7s %7s %11s %6s %8s\n", "lines", "lines", "free", "jackpot",
+              "jackpot", "RTP", "RTP", "hit", "free", "spin", "jackpot", "evals", "std dev");
+  std::printf("%5s %9s %9s %9s %9s %9s %9s | %7s %7s %7s %11s %6s %8s\n", "", "only", "spins", "bet 1", "bet 8",
+              "bet 1", "bet 8", "freq", "spin", "per hit", "chance", "/spin", "/spin");
   for (int lines = 1; lines <= slot::kLineCount; ++lines) {
     const slot::EvaluationOdds& o = odds[static_cast<std::size_t>(lines - 1)];
     const slot::RoundFigures round = slot::roundFigures(o, lines);
     const double keep = 1.0 - slot::meanFreeSpins(lines);
-    std::printf("%5d %10.6f %10.6f %10.6f %10.6f %10.6f %6.4f 1:%-4.1f %6.4f 1:%-4.1f %12.8f %10.6f %10.4f\n", lines,
-                slot::returnToPlayer(lines, 1), slot::returnToPlayer(lines, 8), round.meanReturn,
-                slot::meanProgressivePay(lines, 1) / keep / lines, slot::meanProgressivePay(lines, 8) / keep / (8 * lines),
-                o.hitChance, 1.0 / o.hitChance, o.freeSpinChance, 1.0 / o.freeSpinChance, o.jackpotChance,
-                round.evaluations, round.standardDeviation);
+    const auto jackpotShare = [&](int bet) { return slot::meanProgressivePay(lines, bet) / keep / (bet * lines); };
+    std::printf("%5d %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f | %7.4f %7.4f %7.2f %11.8f %6.4f %8.3f\n", lines,
+                slot::kLineMeanPay, round.meanReturn - slot::kLineMeanPay, jackpotShare(1), jackpotShare(8),
+                slot::returnToPlayer(lines, 1), slot::returnToPlayer(lines, 8), o.hitChance, o.freeSpinChance,
+                1.0 / o.hitChance, o.jackpotChance, round.evaluations, round.standardDeviation);
   }
-  std::printf("\nhit freq: chance an evaluation pays credits; free-spin: chance it awards free spins;\n");
-  std::printf("jackpot hit: chance of three jackpot symbols on a played line; evals: evaluations per paid spin;\n");
-  std::printf("std dev: of one paid spin's return with its free spins, per credit staked, pay table only\n");
-  std::printf("(the progressive's long-run share is in the RTP and the jackpot columns).\n");
+  std::printf("\nlines only: line wins of the spin itself (the jackpot's base 1500 included); free spins: what the\n"
+              "free spins it brings add; jackpot: the progressive's long-run share at that bet; RTP = the sum.\n"
+              "hit freq: chance an evaluation pays credits; free spin: chance it awards free spins; spin per hit:\n"
+              "evaluations per paying one; jackpot chance: three jackpot symbols on a played line; evals/spin:\n"
+              "evaluations per paid spin; std dev/spin: of one paid spin's return with its free spins, per credit\n"
+              "staked, from the pay table (the progressive part left out).\n");
 }
 
 int simulate(unsigned long long spins, int lines, int bet, unsigned long long seed) {
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
   if (argc < 3 || std::strcmp(argv[1], "--simulate") != 0) return usage();
   unsigned long long spins = 0, lines = slot::kLineCount, bet = 1, seed = 1;
   if (!readNumber(argv[2], 1, 1ull << 40, spins)) return usage();
-  for (int i = 3; i + 1 < argc + 1; i += 2) {
+  for (int i = 3; i < argc; i += 2) {
     if (i + 1 >= argc) return usage();
     const std::string option = argv[i];
     bool ok = false;
