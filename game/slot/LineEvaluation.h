@@ -40,9 +40,10 @@ constexpr LineWin determineLineWin(int s0, int s1, int s2) {
   for (int e = 0; e < kSymbolCount; ++e) {
     const int f = (s0 == e) + (s1 == e) + (s2 == e);
     if (f == 0) continue;
-    const winCount* entry = kPayTable[static_cast<std::size_t>(e)].find(f);
-    const int32_t g = entry ? entry->pay : 0;
-    if (e == kFreeSpinSymbol && f != 3 && entry) {
+    const SymbolPayouts& pays = kPayTable[static_cast<std::size_t>(e)];
+    const int entry = pays.find(f);
+    const int32_t g = entry >= 0 ? pays.payouts[static_cast<std::size_t>(entry)].pay : 0;
+    if (e == kFreeSpinSymbol && f != 3 && entry >= 0) {
       line.freeSpins += g;
       line.freeSpinOnLine = true;
     }

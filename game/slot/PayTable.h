@@ -28,11 +28,11 @@ struct SymbolPayouts {
   std::array<winCount, 3> payouts{};
   int size = 0;
 
-  // The first entry whose count equals `count`, or nullptr.
-  constexpr const winCount* find(int count) const {
+  // Position of the first entry whose count equals `count`, or -1.
+  constexpr int find(int count) const {
     for (int i = 0; i < size; ++i)
-      if (payouts[static_cast<std::size_t>(i)].count == count) return &payouts[static_cast<std::size_t>(i)];
-    return nullptr;
+      if (payouts[static_cast<std::size_t>(i)].count == count) return i;
+    return -1;
   }
 };
 
@@ -105,8 +105,5 @@ inline constexpr std::array<std::array<int, 3>, kLineCount> kLineCellIndices = [
       cells[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] = cellIndex(lineCell(n, p));
   return cells;
 }();
-
-// The multiplier a three-of-a-kind of `symbol` pays.
-constexpr int threeOfAKindPay(int symbol) { return kPayTable[static_cast<std::size_t>(symbol)].find(3)->pay; }
 
 }  // namespace slot
