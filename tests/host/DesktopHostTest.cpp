@@ -118,6 +118,31 @@ TEST_F(DesktopHost, MalformedAnswersGiveTheEmptyBodyAndOtherFramingsWork) {
   }
 }
 
+TEST_F(DesktopHost, NetworkStatusAnswersWhetherTheServerIsReachable) {
+  LoopbackServer server(LoopbackServer::okResponse("{}"));
+  start(server.url());
+  if (IsSkipped()) return;
+  std::vector<std::string> answers;
+  engine::NotificationCenter::instance().addObserver(
+      this, [&](engine::Ref* object) { answers.push_back(static_cast<engine::TextRef*>(object)->text()); },
+      "networkconnection");
+  EXPECT_TRUE(javaInvoke::getNetworkStatus());
+  ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, (std::vector<std::string>{"1"}));
+}
+
+TEST_F(DesktopHost, NetworkStatusOfAnUnreachableServerIsZero) {
+  start("http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()));
+  if (IsSkipped()) return;
+  std::vector<std::string> answers;
+  engine::NotificationCenter::instance().addObserver(
+      this, [&](engine::Ref* object) { answers.push_back(static_cast<engine::TextRef*>(object)->text()); },
+      "networkconnection");
+  EXPECT_TRUE(javaInvoke::getNetworkStatus());
+  ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, (std::vector<std::string>{"0"}));
+}
+
 TEST_F(DesktopHost, PathsThatCouldForgeHeadersAreRefused) {
   LoopbackServer server(LoopbackServer::okResponse("{}"));
   start(server.url());
