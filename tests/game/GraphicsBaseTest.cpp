@@ -22,6 +22,8 @@ namespace {
 class PlainScreen : public GraphicsBase {
  public:
   bool init() override { return initBase(); }
+  void onKeyReleased(engine::KeyCode key, engine::Event*) override { backPresses += key == engine::KeyCode::Back; }
+  int backPresses = 0;
 };
 
 class PlainDialog : public GraphicsBase {
@@ -69,7 +71,8 @@ TEST_F(ToolkitTest, FullScreenAreaIsTheVisibleSize) {
   EXPECT_EQ(screen_->nextZ, 0u);
   EXPECT_FALSE(screen_->dialogOpen);
   EXPECT_EQ(screen_->dialogOwner, nullptr);
-  EXPECT_TRUE(screen_->isKeyboardEnabled());
+  director()->getEventDispatcher()->keyReleased(engine::KeyCode::Back);
+  EXPECT_EQ(screen_->backPresses, 1) << "the Back key reaches every screen";
 }
 
 TEST_F(ToolkitTest, ImagesGoByTheirTopLeftCornerAndLabelsByTheirCentre) {
