@@ -31,6 +31,12 @@ class Action : public Ref {
   // Set when the action has been stopped or has finished; the manager drops it.
   bool isRemoved() const { return removed_; }
   void markRemoved() { removed_ = true; }
+  // The action run on the node that this one is part of (itself when run
+  // directly); composites hand it to their parts.
+  virtual void setRoot(Action* root) { root_ = root; }
+  // True once the whole running action was stopped, for instance by a
+  // CallFunc inside it: a composite then stops stepping its parts.
+  bool isStopped() const { return (root_ ? root_ : this)->removed_; }
 
  protected:
   Node* target_ = nullptr;
@@ -38,6 +44,7 @@ class Action : public Ref {
  private:
   int tag_ = INVALID_TAG;
   bool removed_ = false;
+  Action* root_ = nullptr;
 };
 
 // An action with a known duration (0 for instant actions).

@@ -199,6 +199,11 @@ void Sequence::startWithTarget(Node* target) {
   for (auto& p : parts_) p.started = p.finished = false;
 }
 
+void Sequence::setRoot(Action* root) {
+  Action::setRoot(root);
+  for (auto& p : parts_) p.action->setRoot(root);
+}
+
 void Sequence::update(float t) {
   const double time = t >= 1 ? duration_ + kTimeEpsilon : static_cast<double>(t) * duration_;
   for (auto& p : parts_) {
@@ -214,8 +219,8 @@ void Sequence::update(float t) {
       p.action->update(1);
       p.action->stop();
       p.finished = true;
-      // A part may have stopped the whole sequence (stopAllActions in a CallFunc).
-      if (isRemoved()) return;
+      // A part may have stopped the whole action (stopAllActions in a CallFunc).
+      if (isStopped()) return;
       continue;
     }
     p.action->update(static_cast<float>((time - p.start) / d));
@@ -236,6 +241,11 @@ void Spawn::startWithTarget(Node* target) {
   }
 }
 
+void Spawn::setRoot(Action* root) {
+  Action::setRoot(root);
+  for (auto& a : actions_) a->setRoot(root);
+}
+
 void Spawn::update(float t) {
   const double time = static_cast<double>(t) * duration_;
   for (size_t i = 0; i < actions_.size(); ++i) {
@@ -245,6 +255,7 @@ void Spawn::update(float t) {
       actions_[i]->update(1);
       actions_[i]->stop();
       finished_[i] = true;
+      if (isStopped()) return;
     } else {
       actions_[i]->update(static_cast<float>(time / d));
     }
@@ -262,6 +273,11 @@ void Repeat::startWithTarget(Node* target) {
   if (times_ > 0) inner_->startWithTarget(target);
 }
 
+void Repeat::setRoot(Action* root) {
+  Action::setRoot(root);
+  inner_->setRoot(root);
+}
+
 void Repeat::update(float t) {
   if (times_ == 0) return;
   const double pass = t >= 1 ? times_ : static_cast<double>(t) * times_;
@@ -270,7 +286,7 @@ void Repeat::update(float t) {
     inner_->update(1);
     inner_->stop();
     ++completed_;
-    if (isRemoved()) return;
+    if (isStopped()) return;
     if (completed_ < times_) inner_->startWithTarget(target_);
   }
   if (completed_ < times_) inner_->update(static_cast<float>(pass - completed_));
@@ -283,11 +299,16 @@ void RepeatForever::startWithTarget(Node* target) {
   inner_->startWithTarget(target);
 }
 
+void RepeatForever::setRoot(Action* root) {
+  Action::setRoot(root);
+  inner_->setRoot(root);
+}
+
 void RepeatForever::step(float dt) {
   inner_->step(dt);
   // A zero-length action would loop without end inside one frame.
   if (inner_->getDuration() <= 0) return;
-  while (inner_->isDone()) {
+  while (!isStopped() && inner_->isDone()) {
     const double spare = inner_->getElapsed() - inner_->getDuration();
     inner_->stop();
     inner_->startWithTarget(target_);
@@ -302,6 +323,10 @@ void ActionEase::startWithTarget(Node* target) {
   inner_->startWithTarget(target);
 }
 void ActionEase::stop() { inner_->stop(); }
+void ActionEase::setRoot(Action* root) {
+  Action::setRoot(root);
+  inner_->setRoot(root);
+}
 void ActionEase::update(float t) { inner_->update(t >= 1 ? 1 : ease(t)); }
 
 Ptr<EaseIn> EaseIn::create(const Ptr<ActionInterval>& action, float rate) { return make<EaseIn>(action, rate); }

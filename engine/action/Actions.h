@@ -225,6 +225,7 @@ class Sequence : public ActionInterval {
   }
   void startWithTarget(Node* target) override;
   void update(float t) override;
+  void setRoot(Action* root) override;
   explicit Sequence(std::vector<FiniteActionPtr> actions);
 
  private:
@@ -246,6 +247,7 @@ class Spawn : public ActionInterval {
   }
   void startWithTarget(Node* target) override;
   void update(float t) override;
+  void setRoot(Action* root) override;
   explicit Spawn(std::vector<FiniteActionPtr> actions);
 
  private:
@@ -258,6 +260,7 @@ class Repeat : public ActionInterval {
   static Ptr<Repeat> create(const FiniteActionPtr& action, unsigned times);
   void startWithTarget(Node* target) override;
   void update(float t) override;
+  void setRoot(Action* root) override;
   Repeat(FiniteActionPtr action, unsigned times);
 
  private:
@@ -273,6 +276,7 @@ class RepeatForever : public Action {
   void startWithTarget(Node* target) override;
   void step(float dt) override;
   bool isDone() const override { return false; }
+  void setRoot(Action* root) override;
   explicit RepeatForever(Ptr<ActionInterval> action) : inner_(std::move(action)) {}
 
  private:
@@ -285,6 +289,7 @@ class ActionEase : public ActionInterval {
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float t) override;
+  void setRoot(Action* root) override;
 
  protected:
   explicit ActionEase(Ptr<ActionInterval> inner);

@@ -10,6 +10,7 @@
 
 #include "engine/backend/RenderTarget.h"
 #include "engine/backend/ScriptDriver.h"
+#include "engine/backend/WindowLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Seams.h"
 #include "engine/platform/Audio.h"
@@ -39,100 +40,6 @@ std::string executableFolder() {
 bool isFolder(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
-}
-
-// Keeps the application told about background and foreground exactly once each way.
-class Lifecycle {
- public:
-  explicit Lifecycle(Application& app) : app_(app) {}
-  void background() {
-    if (inBackground_) return;
-    inBackground_ = true;
-    app_.applicationDidEnterBackground();
-  }
-  void foreground() {
-    if (!inBackground_) return;
-    inBackground_ = false;
-    app_.applicationWillEnterForeground();
-  }
-
- private:
-  Application& app_;
-  bool inBackground_ = false;
-};
-
-KeyCode keyOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return KeyCode::Back;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    default: return KeyCode::Other;
-  }
-}
-
-// Returns false when the window asked to close.
-bool pumpWindowEvents(WindowTarget& window, Lifecycle& lifecycle) {
-  auto* director = Director::getInstance();
-  auto* input = director->getEventDispatcher();
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    switch (event.type) {
-      case SDL_QUIT: return false;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-          lifecycle.background();
-        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
-          lifecycle.foreground();
-        }
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) input->touchBegan(window.toDesign(event.button.x, event.button.y));
-        break;
-      case SDL_MOUSEMOTION:
-        if (event.motion.state & SDL_BUTTON_LMASK) input->touchMoved(window.toDesign(event.motion.x, event.motion.y));
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) input->touchEnded(window.toDesign(event.button.x, event.button.y));
-        break;
-      case SDL_KEYDOWN:
-        if (!event.key.repeat) input->keyPressed(keyOf(event.key.keysym.sym));
-        break;
-      case SDL_KEYUP: input->keyReleased(keyOf(event.key.keysym.sym)); break;
-      case SDL_TEXTINPUT: input->textEntered(event.text.text); break;
-      default: break;
-    }
-  }
-  // Text input (and the on-screen keyboard where there is one) only while an entry box has the focus.
-  const bool wantText = input->getTextInputTarget() != nullptr;
-  if (wantText != static_cast<bool>(SDL_IsTextInputActive())) wantText ? SDL_StartTextInput() : SDL_StopTextInput();
-  return true;
-}
-
-void runWindowLoop(WindowTarget& window, Lifecycle& lifecycle) {
-  auto* director = Director::getInstance();
-  director->setRenderContext(&window.context());
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  while (!director->isEnding()) {
-    if (!pumpWindowEvents(window, lifecycle)) break;
-    if (!director->isAnimating()) {
-      SDL_WaitEventTimeout(nullptr, 100);
-      last = SDL_GetPerformanceCounter();
-      continue;
-    }
-    const Uint64 now = SDL_GetPerformanceCounter();
-    // Real time, but never a jump larger than a few frames (after a stall).
-    const double dt = std::min(static_cast<double>(now - last) / frequency, 4 * director->getAnimationInterval());
-    last = now;
-    director->step(static_cast<float>(dt));
-    window.present();
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-    const double spare = director->getAnimationInterval() - spent;
-    if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000));
-  }
-  director->setRenderContext(nullptr);
 }
 
 void shutdownEngine() {
@@ -265,7 +172,7 @@ int runMain(int argc, char** argv, Application& app) {
   const std::string script = options.script;
   app.setOptions(std::move(options));
   int status = 0;
-  Lifecycle lifecycle(app);
+  AppLifecycle lifecycle(app);
   if (!app.applicationDidFinishLaunching()) {
     logMessage(LogLevel::Error, "engine", "the application failed to launch");
     status = 1;
@@ -275,7 +182,6 @@ int runMain(int argc, char** argv, Application& app) {
     status = driver.runFile(script);
   } else if (window) {
     runWindowLoop(*window, lifecycle);
-    lifecycle.background();
   }
   shutdownEngine();
   target.reset();

@@ -165,6 +165,7 @@ void Node::cleanup() {
 
 Action* Node::runAction(const Ptr<Action>& action) {
   if (!action) return nullptr;
+  action->setRoot(action.get());
   action->startWithTarget(this);
   actions_.push_back(action);
   Director::getInstance()->getActionManager()->add(this);

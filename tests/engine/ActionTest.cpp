@@ -98,6 +98,15 @@ TEST_F(Actions, RemoveSelfAndStopAllActionsFromACallback) {
   other->runAction(Sequence::create(CallFunc::create([other] { other->stopAllActions(); }), MoveBy::create(1, Vec2(100, 0))));
   frames(60);
   EXPECT_EQ(other->getPositionX(), 0);
+
+  // The same from deep inside: nothing after the CallFunc runs, not even in the same frame.
+  Node* nested = addNode();
+  nested->runAction(RepeatForever::create(Sequence::create(
+      Spawn::create(CallFunc::create([nested] { nested->stopAllActions(); }), MoveBy::create(1, Vec2(0, 50))),
+      MoveBy::create(1, Vec2(100, 0)))));
+  frames(60);
+  EXPECT_EQ(nested->getPosition(), Vec2::ZERO);
+  EXPECT_EQ(nested->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(Actions, ActionsPauseWhileTheNodeIsOffTheScene) {

@@ -1,0 +1,35 @@
+#pragma once
+// The desktop window's main loop: SDL events become touches (left mouse
+// button, in design units), keys (Escape and Android Back → Back, Return,
+// Backspace), text for the focused entry box, and the application's
+// background / foreground calls (minimised, restored, closed).
+#include <SDL_events.h>
+
+#include "engine/platform/Application.h"
+
+namespace engine {
+
+class RenderTarget;
+class WindowTarget;
+
+// Tells the application about background and foreground once each way.
+class AppLifecycle {
+ public:
+  explicit AppLifecycle(Application& app) : app_(app) {}
+  void background();
+  void foreground();
+  bool inBackground() const { return inBackground_; }
+
+ private:
+  Application& app_;
+  bool inBackground_ = false;
+};
+
+// Delivers one event; false when the window asked to close.
+bool handleWindowEvent(const SDL_Event& event, const RenderTarget& target, AppLifecycle& lifecycle);
+
+// Runs frames at the Director's animation interval until the window closes
+// or the Director ends; then the application goes to the background.
+void runWindowLoop(WindowTarget& window, AppLifecycle& lifecycle);
+
+}  // namespace engine
