@@ -33,7 +33,7 @@ void logo(cairo_t* cr, double cx, double cy, double size) {
 void splash(AssetSet& set) {
     Canvas bg(800, 1280);
     cairo_t* cr = bg.cr();
-    backdrop(cr, 800, 1280, rgb(0x4a1040), rgb(palette::night), 0.06);
+    backdrop(cr, 800, 1280, rgb(0x4a1040), rgb(palette::night), 0.0);
     // a fan of light rays behind the logo
     for (int i = 0; i < 18; ++i) {
         const double a0 = (i * 20 - 90) * M_PI / 180, a1 = a0 + 8 * M_PI / 180;
