@@ -37,6 +37,15 @@ redisContext* RedisPool::borrow() {
   return open();
 }
 
+void RedisPool::dropIdle() {
+  std::vector<redisContext*> dropped;
+  {
+    std::lock_guard guard(lock_);
+    dropped.swap(idle_);
+  }
+  for (redisContext* context : dropped) redisFree(context);
+}
+
 void RedisPool::giveBack(redisContext* context) {
   std::lock_guard guard(lock_);
   idle_.push_back(context);
@@ -72,6 +81,9 @@ std::vector<Reply> RedisPool::run(const std::vector<Command>& commands) {
       const bool retry = attempt == 0 && (context->err == REDIS_ERR_EOF || context->err == REDIS_ERR_IO);
       rankLog("Redis request failed: %s", context->errstr);
       redisFree(context);
+      // The idle connections went to the same server: if it restarted, they
+      // are all dead, and the retry must not pick one of them.
+      dropIdle();
       if (retry) continue;
       return {};
     }

@@ -33,6 +33,7 @@ class RedisPool {
  private:
   redisContext* borrow();
   void giveBack(redisContext* context);
+  void dropIdle();
   redisContext* open();
 
   std::string host_;

@@ -53,11 +53,14 @@ void PostgresPool::forget() {
   returned_.notify_one();
 }
 
-bool PostgresPool::reachable() {
-  auto connection = borrow();
-  if (!connection) return false;
-  giveBack(std::move(connection));
-  return true;
+void PostgresPool::dropIdle() {
+  std::vector<std::unique_ptr<pqxx::connection>> dropped;
+  {
+    std::lock_guard guard(lock_);
+    dropped.swap(idle_);
+    open_ -= static_cast<int>(dropped.size());
+  }
+  returned_.notify_all();
 }
 
 bool PostgresPool::transact(const char* what, const std::function<void(pqxx::work&)>& work, bool quietOnConflict) {
@@ -76,6 +79,9 @@ bool PostgresPool::transact(const char* what, const std::function<void(pqxx::wor
       return false;
     } catch (const pqxx::broken_connection& e) {
       forget();
+      // The idle connections went to the same server: if it restarted, they
+      // are all dead, and the retry must not pick one of them.
+      dropIdle();
       log::write(log::Level::warn, "store_connection_lost", {{"op", what}, {"reason", firstLine(e.what())}});
     } catch (const pqxx::unique_violation& e) {
       giveBack(std::move(connection));

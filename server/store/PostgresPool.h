@@ -27,13 +27,11 @@ class PostgresPool {
   // quietOnConflict is set.
   bool transact(const char* what, const std::function<void(pqxx::work&)>& work, bool quietOnConflict = false);
 
-  // Opens one connection now, to tell a wrong address from a slow one.
-  bool reachable();
-
  private:
   std::unique_ptr<pqxx::connection> borrow();
   void giveBack(std::unique_ptr<pqxx::connection> connection);
   void forget();
+  void dropIdle();
 
   std::string conninfo_;
   int size_;

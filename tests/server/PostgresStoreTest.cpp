@@ -6,6 +6,7 @@
 #include "tests/server/support/PostgresServer.h"
 
 #include <map>
+#include <string>
 #include <pqxx/pqxx>
 #include <thread>
 
@@ -135,6 +136,24 @@ TEST(PostgresStoreLost, ALostServerIsAFailureNotACrash) {
   EXPECT_FALSE(db->findDevice("k"));
   EXPECT_EQ(db->changeCoins(1, 1, "test", 2).outcome, store::CoinOutcome::failed);
   EXPECT_TRUE(db->allScores("orvane").empty());
+}
+
+TEST(PostgresStoreLost, ARestartedServerIsUsedAgainWithoutReopeningTheStore) {
+  PostgresServer own;
+  if (!own.missing().empty()) GTEST_SKIP() << own.missing();
+  ASSERT_TRUE(own.running()) << own.failure();
+  const std::string database = own.freshDatabase();
+  auto db = store::openPostgresStore({own.conninfo(database), 3});
+  ASSERT_TRUE(db);
+  // Three pooled connections, all idle when the server goes away.
+  std::vector<std::thread> users;
+  for (int i = 0; i < 3; ++i)
+    users.emplace_back([&db, i] { db->addDevice("orvane", "k" + std::to_string(i), "a" + std::to_string(i), 1); });
+  for (auto& t : users) t.join();
+  ASSERT_TRUE(own.restart()) << own.failure();
+  EXPECT_TRUE(db->findDevice("k0")) << "the first call after the restart finds a live connection";
+  EXPECT_TRUE(db->addDevice("orvane", "k9", "a9", 2));
+  EXPECT_TRUE(db->findDevice("k9"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <hiredis/hiredis.h>
 
 #include <random>
+#include <thread>
 
 namespace ornaly::rank {
 namespace {
@@ -120,6 +121,23 @@ TEST_F(RankRedis, ALostRedisIsAFailureNotAWrongAnswer) {
   EXPECT_FALSE(ranks->size(Board::allTime));
   EXPECT_FALSE(ranks->load(Board::allTime, std::vector<RankRow>{{1, 1, 0}}));
   EXPECT_FALSE(makeRanks(settings, fixedClock())) << "nothing answers on that port any more";
+}
+
+TEST_F(RankRedis, ARestartedRedisIsUsedAgainAndALoadRefillsIt) {
+  testing::RedisServer own;
+  ASSERT_TRUE(own.running()) << own.failure();
+  RankSettings settings = redisRankSettings();
+  settings.redisPort = own.port();
+  std::unique_ptr<Ranks> ranks = makeRanks(settings, fixedClock());
+  ASSERT_TRUE(ranks);
+  // Several pooled connections, all idle when Redis goes away.
+  std::vector<std::thread> users;
+  for (PlayerId p = 1; p <= 4; ++p) users.emplace_back([&ranks, p] { ranks->set(Board::allTime, p, 10.0 * p); });
+  for (auto& t : users) t.join();
+  ASSERT_TRUE(own.restart());
+  EXPECT_EQ(ranks->size(Board::allTime), 0u) << "the first call after the restart finds a live connection";
+  ASSERT_TRUE(ranks->load(Board::allTime, std::vector<RankRow>{{1, 10, 0}, {2, 20, 0}}));
+  EXPECT_EQ(ranks->rank(Board::allTime, 1), (Standing{2, 10}));
 }
 
 TEST(RankSettingsTest, AnUnknownBackendIsRefused) {

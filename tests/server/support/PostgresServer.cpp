@@ -70,31 +70,47 @@ PostgresServer::PostgresServer() {
       return;
     }
   }
-  const std::string data = dir_.file("data");
   socketDir_ = dir_.path().string();
   const std::string log = dir_.file("postgres.log");
-  const std::string user = asRoot ? serviceUser : "";
-  if (!makeCluster(data, log, user)) {
+  if (!makeCluster(dir_.file("data"), log, asRoot ? serviceUser : "")) {
     failure_ = "initdb failed (log in " + log + ")";
     return;
   }
-  // The port only names the socket file; the server listens on no TCP port.
-  // fsync is off: a test only needs to survive the server process dying.
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = freeLoopbackPort();
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{binDir + "postgres", "-D", data, "-p", std::to_string(port_), "-k", socketDir_, "-c",
-                                 "listen_addresses=", "-c", "fsync=off", "-c", "full_page_writes=off", "-c",
-                                 "max_connections=200"},
-        log, user);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (process_->running() && std::chrono::steady_clock::now() < deadline) {
-      if (accepts(conninfo())) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    process_->stop(SIGQUIT);
+    if (start(std::chrono::seconds(20))) return;
   }
   failure_ = "postgres did not start (log in " + log + ")";
+}
+
+bool PostgresServer::start(std::chrono::seconds patience) {
+  const bool asRoot = geteuid() == 0;
+  // The port only names the socket file; the server listens on no TCP port.
+  // fsync is off: a test only needs to survive the server process dying.
+  process_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{binDir + "postgres", "-D", dir_.file("data"), "-p", std::to_string(port_), "-k",
+                               socketDir_, "-c", "listen_addresses=", "-c", "fsync=off", "-c", "full_page_writes=off",
+                               "-c", "max_connections=200"},
+      dir_.file("postgres.log"), asRoot ? serviceUser : "");
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (process_->running() && std::chrono::steady_clock::now() < deadline) {
+    if (accepts(conninfo())) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  process_->stop(SIGQUIT);
+  return false;
+}
+
+bool PostgresServer::restart() {
+  kill();
+  // Until the killed server's sessions notice and leave, its shared memory
+  // keeps a new server from starting: try for a few seconds.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (start(std::chrono::seconds(10))) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
 }
 
 PostgresServer::~PostgresServer() {

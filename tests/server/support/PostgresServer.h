@@ -6,6 +6,7 @@
 #include "tests/server/TempDir.h"
 #include "tests/server/support/ChildProcess.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -37,8 +38,12 @@ class PostgresServer {
 
   // Stops the server abruptly, as a crash would.
   void kill();
+  // Starts it again over the same data, socket and port.
+  bool restart();
 
  private:
+  bool start(std::chrono::seconds patience);
+
   TempDir dir_;
   std::string socketDir_;
   int port_ = 0;

@@ -34,18 +34,28 @@ RedisServer::RedisServer() {
   // The port may be taken between choosing and binding it: try a few.
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = freeLoopbackPort();
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{redisBinary, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
-                                 "--appendonly", "no", "--dir", dir_.path().string(), "--loglevel", "warning"},
-        dir_.file("redis.log"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (process_->running() && std::chrono::steady_clock::now() < deadline) {
-      if (answersPing(port_)) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    process_->stop(SIGKILL);
+    if (start()) return;
   }
   failure_ = "redis-server did not start (log in " + dir_.file("redis.log") + ")";
+}
+
+bool RedisServer::start() {
+  process_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{redisBinary, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
+                               "--appendonly", "no", "--dir", dir_.path().string(), "--loglevel", "warning"},
+      dir_.file("redis.log"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (process_->running() && std::chrono::steady_clock::now() < deadline) {
+    if (answersPing(port_)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  process_->stop(SIGKILL);
+  return false;
+}
+
+bool RedisServer::restart() {
+  kill();
+  return start();
 }
 
 RedisServer::~RedisServer() {

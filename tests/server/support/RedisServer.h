@@ -25,10 +25,14 @@ class RedisServer {
   // tests are skipped instead of failed.
   const std::string& missing() const { return missing_; }
   int port() const { return port_; }
-  // Stops the server abruptly (a crashed or restarted Redis).
+  // Stops the server abruptly (a crashed Redis).
   void kill();
+  // Starts it again, empty, on the same port; false if it does not come up.
+  bool restart();
 
  private:
+  bool start();
+
   TempDir dir_;
   std::unique_ptr<ChildProcess> process_;
   int port_ = 0;
