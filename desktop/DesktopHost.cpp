@@ -10,7 +10,6 @@
 #include "engine/backend/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Director.h"
 #include "game/host/HostCallbacks.h"
 #include "game/host/HostNatives.h"
 #include "game/host/HostRecord.h"
@@ -43,7 +42,7 @@ DesktopHost::DesktopHost(int argc, char** argv) {
       [](const std::string& name, const std::vector<std::string>& args, std::string& reason) {
         return hostcallbacks::deliverByName(name, args, &reason);
       });
-  frameHook_ = engine::Director::getInstance()->addFrameHook([] { hostbridge::pumpHostCallbacks(); });
+  hostbridge::installFramePump();
 
   if (options.has("no-host")) {
     engine::logMessage(engine::LogLevel::Info, "JvmLauncher", "--no-host: running without the Java host");
@@ -59,7 +58,6 @@ DesktopHost::DesktopHost(int argc, char** argv) {
 }
 
 DesktopHost::~DesktopHost() {
-  if (frameHook_ >= 0) engine::Director::getInstance()->removeFrameHook(frameHook_);
   engine::ScriptDriver::setHostCommandHandler(nullptr);
   if (started_) stopJvm();
 }

@@ -19,7 +19,6 @@ class DesktopHost {
   DesktopHost& operator=(const DesktopHost&) = delete;
 
  private:
-  int frameHook_ = -1;
   bool started_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Director.h"
 #include "engine/platform/JavaBridge.h"
 #include "game/host/GameThread.h"
 #include "game/host/HostCall.h"
@@ -63,6 +64,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK || !env) return JNI_ERR;
   engine::JavaBridge::setJavaVM(vm);
   hostbridge::registerHostNatives(static_cast<JNIEnv*>(env));
+  hostbridge::installFramePump();
   return JNI_VERSION_1_4;
 }
 
@@ -137,6 +139,15 @@ void pumpHostCallbacks() {
     if (host) env->DeleteLocalRef(host);
   }
   runQueuedTasks();
+}
+
+void installFramePump() {
+  // Replaces an earlier pump, so installing twice runs it once a frame and a
+  // Director reset (which drops every hook) can be followed by a new install.
+  static int hook = -1;
+  auto* director = engine::Director::getInstance();
+  if (hook >= 0) director->removeFrameHook(hook);
+  hook = director->addFrameHook([] { pumpHostCallbacks(); });
 }
 
 }  // namespace hostbridge

@@ -15,4 +15,8 @@ int registerHostNatives(JNIEnv_* env);
 // callbacks that reached the game on other threads.
 void pumpHostCallbacks();
 
+// Runs pumpHostCallbacks at the start of every frame (once a frame, however
+// often it is installed); the desktop launcher and the library load install it.
+void installFramePump();
+
 }  // namespace hostbridge

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -42,6 +43,12 @@ void apply(HostSettings& settings, std::string_view key, std::string_view value,
 void readFile(HostSettings& settings, const std::string& path) {
   std::ifstream in(path);
   if (!in) return;
+  std::error_code error;
+  auto permissions = std::filesystem::status(path, error).permissions();
+  using std::filesystem::perms;
+  if (!error && (permissions & (perms::group_all | perms::others_all)) != perms::none)
+    engine::logf(engine::LogLevel::Warn, "HostSettings",
+                 "%s is readable by other users but holds the credential and the cipher key (chmod 600)", path.c_str());
   std::string line;
   while (std::getline(in, line)) {
     std::string_view text = trim(line);

@@ -181,6 +181,18 @@ TEST_F(DesktopHost, StandInsRecordWhatWasAskedOneLineEach) {
 }
 
 // The game server's own cipher (libsodium) on the other side.
+TEST_F(DesktopHost, HostLogMovesAsideWhenLarge) {
+  start("");
+  if (IsSkipped()) return;
+  std::string log = vmDataFolder() + "/host.log";
+  std::ofstream(log) << std::string(1100000, 'x') << "\n";
+  javaInvoke::showFB();
+  EXPECT_EQ(std::filesystem::file_size(log + ".1"), 1100001u);
+  std::string fresh = readFile(log);
+  EXPECT_NE(fresh.find("showFB"), std::string::npos);
+  EXPECT_EQ(std::count(fresh.begin(), fresh.end(), '\n'), 1);
+}
+
 class Cipher : public DesktopHost {
  protected:
   void SetUp() override {

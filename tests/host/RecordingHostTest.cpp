@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "engine/platform/Director.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/HostNatives.h"
@@ -175,6 +176,18 @@ TEST_F(RecordingHost, AnExceptionLeftPendingIsClearedBeforeTheCall) {
   ASSERT_TRUE(env->ExceptionCheck());
   EXPECT_EQ(javaInvoke::QueryConsent(), "rec-consent");
   EXPECT_FALSE(env->ExceptionCheck());
+}
+
+TEST_F(RecordingHost, TheFramePumpDeliversOncePerFrame) {
+  observe({"rankupdate"});
+  hostbridge::installFramePump();
+  hostbridge::installFramePump();
+  callHostStatic("queueRankFromThread", "(Ljava/lang/String;)V", javaText("8"));
+  callHostStatic("fireRankFromThread", "(Ljava/lang/String;)V", javaText("9"));
+  EXPECT_TRUE(events.empty());
+  engine::Director::getInstance()->step(1.0f / 60.0f);
+  EXPECT_EQ(events, (std::vector<std::string>{"rankupdate=8", "rankupdate=9"}));
+  engine::Director::getInstance()->reset();
 }
 
 TEST_F(RecordingHost, CallsFromAnotherNativeThreadAttachIt) {

@@ -4,6 +4,9 @@
 
 #include <rapidjson/document.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,54 @@ TEST_F(Envelope, LogsCommandAndSizeButNeverTheBody) {
   EXPECT_TRUE(log.contains("CPP call success: login (" + std::to_string(body.size()) + " bytes)"));
   EXPECT_TRUE(log.contains("httpresponse: login"));
   EXPECT_FALSE(log.contains("s3cr3t-token"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostSettings, FileThenEnvironmentThenCommandLine) {
+  std::string folder = privateFolder();
+  {
+    std::ofstream conf(folder + "/ornaly.conf");
+    conf << "# deployment\nserver = http://file.example:1\ncredential=fromfile\n  modulus = M  \n"
+         << "delement = D\njvm_heap_mb = 96\nbogus = 1\nno equals sign\n";
+  }
+  std::filesystem::permissions(folder + "/ornaly.conf", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
+  unsetenv("ORNALY_SERVER");
+  unsetenv("ORNALY_MODULUS");
+  setenv("ORNALY_CREDENTIAL", "fromenv", 1);
+  setenv("ORNALY_JVM_HEAP_MB", "5", 1);  // out of range: the file's value stays
+  LogCapture log;
+  HostSettings settings = loadHostSettings(folder);
+  EXPECT_EQ(settings.server, "http://file.example:1");
+  EXPECT_EQ(settings.credential, "fromenv");
+  EXPECT_EQ(settings.modulus, "M");
+  EXPECT_EQ(settings.delement, "D");
+  EXPECT_EQ(settings.jvmHeapMb, 96);
+  EXPECT_TRUE(log.contains("unknown setting \"bogus\""));
+  EXPECT_TRUE(log.contains("without \"=\""));
+  EXPECT_TRUE(log.contains("ignoring JVM heap size from ORNALY_JVM_HEAP_MB"));
+  EXPECT_FALSE(log.contains("readable by other users"));
+  EXPECT_FALSE(log.contains("fromfile"));
+  EXPECT_EQ(loadHostSettings(folder, "https://cli.example").server, "https://cli.example");
+  unsetenv("ORNALY_CREDENTIAL");
+  unsetenv("ORNALY_JVM_HEAP_MB");
+
+  std::filesystem::permissions(folder + "/ornaly.conf", std::filesystem::perms::others_read,
+                               std::filesystem::perm_options::add);
+  LogCapture warned;
+  loadHostSettings(folder);
+  EXPECT_TRUE(warned.contains("readable by other users"));
+}
+
+TEST(HostSettings, DefaultsWithoutAFile) {
+  unsetenv("ORNALY_SERVER");
+  HostSettings settings = loadHostSettings(privateFolder());
+  EXPECT_EQ(settings.server, "http://127.0.0.1:8080");
+  EXPECT_EQ(settings.jvmHeapMb, 64);
+  EXPECT_TRUE(settings.credential.empty());
 }
 
 }  // namespace

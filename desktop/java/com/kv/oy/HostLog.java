@@ -4,6 +4,7 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
 import java.time.Instant;
 import java.time.temporal.ChronoUnit;
@@ -16,6 +17,8 @@ import java.time.temporal.ChronoUnit;
  * (texts to encipher, keys, request bodies) are never passed here.
  */
 final class HostLog {
+    /** Past this size the log moves to host.log.1 (replacing an older one). */
+    static final long ROTATE_BYTES = 1 << 20;
     private static Path file;
 
     private HostLog() {}
@@ -35,6 +38,9 @@ final class HostLog {
         }
         try {
             Files.createDirectories(file.getParent());
+            if (Files.exists(file) && Files.size(file) > ROTATE_BYTES) {
+                Files.move(file, file.resolveSibling("host.log.1"), StandardCopyOption.REPLACE_EXISTING);
+            }
             Files.writeString(file, line, StandardCharsets.UTF_8, StandardOpenOption.CREATE, StandardOpenOption.APPEND);
         } catch (IOException e) {
             System.err.print("host (log not writable): " + line);
