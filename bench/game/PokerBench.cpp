@@ -1,7 +1,8 @@
 // Card rule figures: hand classification throughput and the time to classify
 // every one of the 2,598,960 five-card hands.
 #include <array>
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -10,9 +11,15 @@
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// Seconds of this thread's CPU time: on a shared machine the wall clock also
+// counts the time other processes held the core.
+double cpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+double seconds(double since) { return cpuNow() - since; }
 
 std::vector<bonus::Hand> randomHands(int count) {
   engine::seedRandom(99);
@@ -40,7 +47,7 @@ int main() {
   long checksum = 0;
   for (int run = 0; run < 5; ++run) {
     constexpr long kHands = 50'000'000;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuNow();
     for (long i = 0; i < kHands; ++i) checksum += bonus::classifyHand(hands[static_cast<std::size_t>(i) & 0xFFFF], 1);
     const double rate = kHands / seconds(start);
     if (rate > best) best = rate;
@@ -53,7 +60,7 @@ int main() {
   for (int run = 0; run < 5; ++run) {
     const bonus::Deck deck = bonus::makeDeck();
     std::array<long, 11> counts{};
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuNow();
     for (int a = 0; a < 52; ++a)
       for (int b = a + 1; b < 52; ++b)
         for (int c = b + 1; c < 52; ++c)

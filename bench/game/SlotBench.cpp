@@ -1,7 +1,8 @@
 // Slot rule figures: pure spin throughput (nine draws, eight lines, free
 // spins, jackpot bookkeeping), the 10^7-spin simulator against the exact
 // return, and the time of the exact enumeration.
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 
 #include "engine/core/Seams.h"
@@ -14,9 +15,15 @@
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// Seconds of this thread's CPU time: on a shared machine the wall clock also
+// counts the time other processes held the core.
+double cpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+double seconds(double since) { return cpuNow() - since; }
 
 // One machine playing `spins` spins at 8 lines and bet 8, as the screen does:
 // a free spin or the stake, nine reel draws, the evaluation with the
@@ -28,7 +35,7 @@ double spinsPerSecond(long spins) {
   int32_t freeSpins = 0;
   double credits = 1e18;
   long long paid = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = cpuNow();
   for (long i = 0; i < spins; ++i) {
     slot::chargeSpin(credits, freeSpins, slot::kMaxBet, slot::kLineCount);
     reels.spin();
@@ -55,7 +62,7 @@ int main() {
     int lines, bet;
   };
   for (const Config c : {Config{8, 1}, Config{8, 8}, Config{1, 8}}) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuNow();
     const slot::SimulationFigures f = slot::simulateSpins(10'000'000, c.lines, c.bet, 7);
     const double elapsed = seconds(start);
     const double exact = slot::returnToPlayer(c.lines, c.bet);
@@ -65,7 +72,7 @@ int main() {
                 f.standardError(), elapsed);
   }
 
-  const auto start = std::chrono::steady_clock::now();
+  const double start = cpuNow();
   const auto odds = slot::exactOddsByLines();
   std::printf("exact enumeration of 10^9 grids for lines 1..8: %.3f s (grids %.0f)\n", seconds(start), odds[7].grids);
   return 0;

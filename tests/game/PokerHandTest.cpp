@@ -84,6 +84,11 @@ TEST(PokerHand, SortingKeepsEqualValuesInDealtOrder) {
   Hand h = hand({"9D", "5C", "9S", "5H", "2C"});
   cardOperations::sortHand(h);
   EXPECT_EQ(h, hand({"2C", "5C", "5H", "9D", "9S"}));
+
+  std::array<Hand, 2> hands = {hand({"KC", "2H", "7S", "7D", "AH"}), hand({"KC", "2H", "7S", "7D", "AH"})};
+  cardOperations::sortHands(hands, 1);  // only the first `count` hands
+  EXPECT_EQ(hands[0], hand({"2H", "7S", "7D", "KC", "AH"}));
+  EXPECT_EQ(hands[1], hand({"KC", "2H", "7S", "7D", "AH"}));
 }
 
 TEST(PokerHand, ChecksNameTheirKeyCards) {
