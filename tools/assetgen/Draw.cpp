@@ -192,7 +192,7 @@ void goldFrame(cairo_t* cr, double x, double y, double w, double h, double radiu
 void buttonBody(cairo_t* cr, double x, double y, double w, double h, const ButtonLook& look) {
     Color base = look.base;
     if (look.disabled) {
-        const double grey = (base.r + base.g + base.b) / 3 * 0.6 + 0.12;
+        const double grey = look.disabledGrey >= 0 ? look.disabledGrey : (base.r + base.g + base.b) / 3 * 0.6 + 0.12;
         base = {grey, grey, grey, 1};
     }
     if (look.pressed) base = mix(base, rgb(0x000000), 0.35);

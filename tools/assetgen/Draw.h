@@ -66,6 +66,7 @@ struct ButtonLook {
     bool disabled = false;
     double radius = 18;
     double rim = 4;
+    double disabledGrey = -1;  // grey level of a disabled body, -1 for one derived from the base
 };
 void buttonBody(cairo_t* cr, double x, double y, double w, double h, const ButtonLook& look);
 

@@ -18,6 +18,7 @@ void blankButton(AssetSet& set, const std::string& name, int w, int h, uint32_t 
     look.disabled = disabled;
     look.radius = 16;
     look.rim = 4;
+    look.disabledGrey = 0.72;  // the black caption stays readable
     labelledButton(set, folder + name, w, h, "", look, TextStyle{});
 }
 
@@ -31,7 +32,9 @@ void formButtons(AssetSet& set) {
     blankButton(set, "buttonfocus4.png", 150, 69, cream, true, false);
 }
 
-// Entry-box backgrounds are stretched by nine-slice: small, with round corners.
+// Entry-box backgrounds are stretched to the boxes' sizes (375 x 55 and 570 x 103
+// for the one-line boxes, 770 x 250 for the message box): drawn near those sizes
+// so that a plain stretch and a nine-slice stretch both keep the rounded frame.
 void entryBox(AssetSet& set, const std::string& name, int w, int h, Color top, Color bottom) {
     Canvas c(w, h);
     cairo_t* cr = c.cr();
@@ -159,8 +162,8 @@ void logo(AssetSet& set) {
 
 void drawOnline(AssetSet& set) {
     formButtons(set);
-    entryBox(set, "editbox1.png", 96, 54, rgb(0xb9a47e), rgb(0x8c7652));
-    entryBox(set, "supportedit.png", 96, 96, rgb(0xfffdf6), rgb(0xefe6d2));
+    entryBox(set, "editbox1.png", 375, 55, rgb(0xb9a47e), rgb(0x8c7652));
+    entryBox(set, "supportedit.png", 385, 125, rgb(0xfffdf6), rgb(0xefe6d2));
     boards(set);
     logo(set);
 }

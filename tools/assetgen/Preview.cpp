@@ -356,6 +356,47 @@ void leaderboard(Screen& s, bool list) {
     s.text("Close", 675, 1082, 28, rgb(0x000000));
 }
 
+void coinStore(Screen& s) {
+    s.stretched("leaderboard/loginbg.png", 0, 0, 800, 1280);
+    s.text("Kelvora Coin Store", 400, 35, 31, rgb(0x000000));
+    s.text("Total Coins: 12", 400, 135, 31, rgb(0x000000));
+    s.text("Game Credits: 2500", 400, 215, 31, rgb(0x000000));
+    s.text("Enter amount you want to Cashin/ Cashout ...", 400, 500, 25, rgb(0x000000));
+    s.text("Enter amount:", 150, 800, 28, rgb(0x000000));
+    s.stretched("leaderboard/editbox1.png", 400 - 285, 880 - 51, 570, 103);
+    s.text("Tap to enter amount", 400, 880, 25, rgb(0xffffff));
+    const char* buttons[] = {"Login", "Cash Out", "Cash In", "Close"};
+    for (int i = 0; i < 4; ++i) {
+        s.image("leaderboard/button1.png", 50 + 175 * i, 1025);
+        s.text(buttons[i], 130 + 175 * i, 1067, 25, rgb(0x000000));
+    }
+    s.text("Successfully fetched coins!", 400, 975, 28, rgb(0x00a000));
+}
+
+void forum(Screen& s) {
+    s.stretched("leaderboard/bg.png", 0, 0, 800, 1280);
+    s.stretched("leaderboard/header.png", 0, 0, 800, 123);
+    const char* tabs[] = {"Feedback", "Forum", "Close"};
+    for (int i = 0; i < 3; ++i) {
+        s.image(i == 1 ? "leaderboard/button1.png" : "leaderboard/button3.png", 89 + 207 * i, 7);
+        s.text(tabs[i], 171 + 207 * i, 48, 28, rgb(0x000000));
+    }
+    s.stretched("leaderboard/board.png", -50, 123, 900, 1155);
+    s.stretched("leaderboard/popupheader.png", 15, 135, 770, 65);
+    s.text("Messages", 430, 170, 28);
+    for (int i = 0; i < 6; ++i) {
+        const double y = 207 + 125 * i;
+        s.stretched(i % 2 ? "leaderboard/liststripe1.png" : "leaderboard/liststripe2.png", 15, y, 770, 125);
+        s.text("Ada >", 110, y + 62, 22, rgb(0x0000ff));
+        s.text("Three bells on the middle line!", 480, y + 62, 22, rgb(0x000000));
+    }
+    const char* buttons[] = {"<<", ">>", "Post"};
+    for (int i = 0; i < 3; ++i) {
+        s.image(i == 0 ? "leaderboard/buttondisabled1.png" : "leaderboard/button1.png", 235 + 200 * i, 1060);
+        s.text(buttons[i], 317 + 200 * i, 1101, 28, rgb(0x000000));
+    }
+}
+
 void login(Screen& s) {
     s.image("leaderboard/pause.png", 0, 0);
     s.image("leaderboard/loginbg.png", 113, 280);
@@ -444,6 +485,8 @@ bool writePreviews(const std::filesystem::path& assets, const std::filesystem::p
                    {"leaderlist.png", [](Screen& s) { leaderboard(s, true); }},
                    {"login.png", [](Screen& s) { leaderboard(s, false), login(s); }},
                    {"crossads.png", crossPromotion},
+                   {"coinstore.png", coinStore},
+                   {"forum.png", forum},
                    {"exit.png", exitScreen}};
     for (auto d : screens) {
         Screen s(assets);
