@@ -45,7 +45,7 @@ struct SpinResult {
 // Pays the played lines 1..lines at `bet` credits per line. A line with three
 // jackpot symbols pays its base times the bet plus the progressive times the
 // bet, and the progressive restarts from 0 (a second such line gets the base
-// only). Does not grow the jackpot: see growJackpot.
+// only). Does not grow the jackpot: determinWin does, by jackpotIncrement.
 SpinResult payLines(const SymbolGrid& grid, int lines, int bet, float& progressiveJackpot);
 
 // After an evaluation without a jackpot the progressive grows by
