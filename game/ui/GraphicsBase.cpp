@@ -120,7 +120,8 @@ engine::MenuItemImage* GraphicsBase::addButton(float x, float y, const OptionalI
   const std::string& disabled = disabledImage.file.empty() ? selected : disabledImage.file;
   auto button = engine::MenuItemImage::create(normalImage.file, selected, disabled,
                                               [this, action = std::move(action)](engine::Ref* sender) {
-                                                if (dialogOpen || !action) return;
+                                                // A closing dialog takes no more taps either.
+                                                if (dialogOpen || isClosing() || !action) return;
                                                 action(sender);
                                               });
   button->setPosition(imagePosition(x, y, button->getContentSize()));
@@ -281,6 +282,10 @@ void GraphicsBase::flyCoins(float /*dt*/) {
 
 void GraphicsBase::showDialogZoomed(GraphicsBase* owner, GraphicsBase* dialog) {
   if (!owner || !dialog) return;
+  // A dialog shown again while it zooms out stays instead of going.
+  engine::Ptr<GraphicsBase> keep(dialog);
+  dialog->stopActionByTag(kClosingActionTag);
+  if (dialog->getParent()) dialog->removeFromParentAndCleanup(false);
   dialog->setPosition(static_cast<float>(owner->screenWidth / 2 - dialog->screenWidth / 2),
                       static_cast<float>(owner->screenHeight / 2 - dialog->screenHeight / 2));
   owner->dialogOpen = true;
@@ -291,15 +296,15 @@ void GraphicsBase::showDialogZoomed(GraphicsBase* owner, GraphicsBase* dialog) {
 }
 
 void GraphicsBase::removeDialogZoomed(GraphicsBase* dialog) {
-  if (!dialog || dialog->getActionByTag(kClosingActionTag)) return;
+  if (!dialog || dialog->isClosing()) return;
   if (dialog->dialogOwner) dialog->dialogOwner->dialogOpen = false;
-  // A closing dialog takes no more taps on its own buttons.
-  dialog->dialogOpen = true;
   dialog->stopAllActions();
   auto close = engine::Sequence::create(engine::ScaleTo::create(0.3f, 0.1f), engine::RemoveSelf::create());
   close->setTag(kClosingActionTag);
   dialog->runAction(close);
 }
+
+bool GraphicsBase::isClosing() const { return getActionByTag(kClosingActionTag) != nullptr; }
 
 GraphicsBase* GraphicsBase::openDialog() const {
   if (!dialogOpen) return nullptr;
@@ -308,7 +313,7 @@ GraphicsBase* GraphicsBase::openDialog() const {
     const auto& children = parent->getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
       auto* candidate = dynamic_cast<GraphicsBase*>(it->get());
-      if (candidate && candidate->dialogOwner == this && !candidate->getActionByTag(kClosingActionTag))
+      if (candidate && candidate->dialogOwner == this && !candidate->isClosing())
         return candidate;
     }
     return nullptr;

@@ -116,6 +116,8 @@ class GraphicsBase : public engine::Layer {
 
   // The open dialog over this screen, or null.
   GraphicsBase* openDialog() const;
+  // True while this dialog zooms out after removeDialogZoomed.
+  bool isClosing() const;
 
   int32_t screenWidth = 0;
   int32_t screenHeight = 0;

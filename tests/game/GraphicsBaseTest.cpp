@@ -344,6 +344,24 @@ TEST_F(ToolkitTest, ButtonsBeneathAnOpenDialogIgnoreTapsUntilItCloses) {
   EXPECT_EQ(beneath, 1);
 }
 
+TEST_F(ToolkitTest, ADialogShownAgainWhileItClosesStaysAndTakesTaps) {
+  int taps = 0;
+  auto dialog = engine::createNode<PlainDialog>();
+  dialog->addButton(150, 125, "w100x50.png", nullptr, nullptr, [&](engine::Ref*) { ++taps; });
+  GraphicsBase::showDialogZoomed(screen_.get(), dialog.get());
+  frames(20);
+  GraphicsBase::removeDialogZoomed(dialog.get());
+  frames(5);
+  GraphicsBase::showDialogZoomed(screen_.get(), dialog.get());
+  frames(60);
+  EXPECT_EQ(dialog->getParent(), screen_.get());
+  EXPECT_FLOAT_EQ(dialog->getScale(), 1.0f);
+  EXPECT_TRUE(screen_->dialogOpen);
+  EXPECT_FALSE(dialog->isClosing());
+  tap(400, 640);
+  EXPECT_EQ(taps, 1);
+}
+
 TEST_F(ToolkitTest, StateNamesTheScreenTheCreditsAndTheOpenDialog) {
   gameData::getData()->score = 1234;
   rapidjson::Document closed;

@@ -7,6 +7,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/TextureCache.h"
+#include "engine/scene/FontCache.h"
 #include "engine/scene/Texture2D.h"
 #include "game/state/gameData.h"
 
@@ -35,6 +36,7 @@ ScreenFixture::ScreenFixture() : data_(makeTempFolder("screen-data")), assets_(m
 ScreenFixture::~ScreenFixture() {
   director()->reset();
   engine::TextureCache::getInstance()->removeAllTextures();
+  engine::closeAllFonts();
   std::error_code ignored;
   fs::remove_all(data_, ignored);
   fs::remove_all(assets_, ignored);
