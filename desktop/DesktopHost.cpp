@@ -15,6 +15,14 @@
 #include "game/host/HostRecord.h"
 #include "game/host/HostSettings.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the JVM handles SIGSEGV itself (null checks, safepoints),
+// and the leak checker's thread scan crashes on its protected pages. Leaks of
+// the game are checked by the test programs, or here with
+// ASAN_OPTIONS=detect_leaks=1 and --no-host.
+extern "C" const char* __asan_default_options() { return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=0"; }
+#endif
+
 namespace desktop {
 namespace {
 
