@@ -15,10 +15,6 @@
 using engine::Node;
 using engine::Vec2;
 
-const std::string GraphicsBase::fontName = "Arial Bold";
-const std::string GraphicsBase::BMfontName = "fonts/font.fnt";
-const std::string GraphicsBase::digitFontName = "Arial Bold";
-const std::string GraphicsBase::advertFontFile = "fonts/advertregular.ttf";
 GraphicsBase* GraphicsBase::scoreCallBack = nullptr;
 
 namespace {
@@ -140,7 +136,7 @@ engine::Label* GraphicsBase::makeLabel(const std::string& text, const std::strin
 
 engine::Label* GraphicsBase::addLabel(float x, float y, const std::string& text, const std::string& fontFile,
                                       float size, Node* layer) {
-  const std::string& font = fontFile == advertFontFile ? advertFontFile : fontName;
+  const char* font = fontFile == advertFontFile ? advertFontFile : fontName;
   auto label = engine::Ptr<engine::Label>::adopt(makeLabel(text, font, size));
   addLabel(x, y, label.get(), layer);
   return label.get();

@@ -43,13 +43,13 @@ class GraphicsBase : public engine::Layer {
   using ButtonAction = engine::MenuItem::Callback;
 
   // Font of every text label that does not ask for the advert font.
-  static const std::string fontName;
+  static constexpr const char* fontName = "Arial Bold";
   // Bitmap font of every bitmap-font label.
-  static const std::string BMfontName;
+  static constexpr const char* BMfontName = "fonts/font.fnt";
   // Font of the video poker's digit displays.
-  static const std::string digitFontName;
+  static constexpr const char* digitFontName = "Arial Bold";
   // The one TrueType file a creator may ask for by name.
-  static const std::string advertFontFile;
+  static constexpr const char* advertFontFile = "fonts/advertregular.ttf";
   // The screen that shows the credits now; code that changes the credits
   // elsewhere tells it through notificationScore. Cleared when it is destroyed.
   static GraphicsBase* scoreCallBack;

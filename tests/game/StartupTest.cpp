@@ -24,6 +24,7 @@ TEST(FirstScreenChoice, CrossPromotionOnlyWithAdsPicturesAndAConsentOtherThanZer
   };
   const Case cases[] = {
       {false, false, "0", FirstScreen::Splash},          {false, false, "1", FirstScreen::Splash},
+      {false, false, "00", FirstScreen::Splash},         {false, false, "", FirstScreen::Splash},
       {false, true, "0", FirstScreen::Splash},           {false, true, "1", FirstScreen::Splash},
       {false, true, "00", FirstScreen::Splash},          {false, true, "", FirstScreen::Splash},
       {true, false, "0", FirstScreen::Splash},           {true, false, "1", FirstScreen::Splash},
