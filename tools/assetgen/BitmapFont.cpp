@@ -15,7 +15,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr int pixelSize = 36;
+constexpr int pixelSize = 30;  // the jackpot banner (size 38, scaled 1.25) then fits the 800-wide screen
 constexpr int outline = 2;                 // dark rim around every glyph
 constexpr int pad = outline + 1;           // room for the rim and its smoothing
 constexpr int pageWidth = 512;

@@ -32,7 +32,7 @@ void hub(AssetSet& set) {
     fillWith(cr, radial(343, 640, 10, 230, rgb(0xffd36a, 0.55), rgb(0xffd36a, 0)));
     for (int i = 0; i < 12; ++i) {
         const double a = i * M_PI / 6;
-        starPath(cr, 343 + 200 * std::cos(a), 640 + 170 * std::sin(a), 13, 5);
+        starPath(cr, 343 + 200 * std::cos(a), 670 + 150 * std::sin(a), 13, 5);
         fillWith(cr, goldPattern(0, 440, 0, 840));
     }
     coinStack(cr, 253, 760, 7, 44);
@@ -44,7 +44,7 @@ void hub(AssetSet& set) {
     luck.face = Face::SerifBold;
     luck.size = 40;
     luck.fill = rgb(0x7a1030);
-    drawText(cr, "Good luck!", 343, 450, luck);
+    drawText(cr, "Good luck!", 343, 440, luck);
     set.png(f + "pop-bg.png", bg, Kind::Background);
 
     TextStyle bt;

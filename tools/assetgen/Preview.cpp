@@ -87,14 +87,14 @@ public:
     // A text label centred on (x, y): `size` as the toolkit's creators take it.
     void text(const std::string& t, double x, double y, double size, Color c = rgb(0xffffff)) {
         TextStyle s;
-        s.size = size * 1.1 * 0.75;
+        s.size = size * 1.1;
         s.fill = c;
         drawText(cr(), t, x, y, s);
     }
     // A bitmap-font number label centred on (x, y).
     void digits(const std::string& t, double x, double y, double size) {
         TextStyle s;
-        s.size = 36 * size * 1.06 / 35 * 0.75;
+        s.size = 30 * size * 1.06 / 35;
         s.gold = true;
         s.outline = 3;
         s.outlineColor = rgb(0x2a1400);
@@ -183,7 +183,7 @@ void settings(Screen& s) {
     for (int i = 0; i < 3; ++i) {
         const double y = oy + 255 + 70 * i;
         TextStyle t;
-        t.size = 29.17 * 0.75;
+        t.size = 29.17;
         t.fill = rgb(0x000000);
         const TextSize size = measure(s.cr(), rows[i], t);
         drawText(s.cr(), rows[i], ox + 400 - size.width / 2, y, t);

@@ -118,7 +118,7 @@ void settings(AssetSet& set) {
         setColor(cr, rgb(0x7a5310, 0.10));
         cairo_fill(cr);
     }
-    roundedRect(cr, 60, 580, 597, 190, 16);
+    roundedRect(cr, 24, 580, 669, 190, 16);
     setColor(cr, rgb(0x7a5310, 0.07));
     cairo_fill(cr);
     ornament(cr, 358.5, 830, 420);
