@@ -32,7 +32,7 @@ void Director::pushScene(Scene* scene) {
 
 void Director::popScene() {
   if (stack_.empty()) return;
-  stack_.pop_back();
+  dropFromStack();
   if (stack_.empty()) {
     end();
     return;
@@ -43,13 +43,16 @@ void Director::popScene() {
 
 void Director::popToRootScene() {
   if (stack_.size() <= 1) return;
-  // The scenes between the root and the running one leave without ever running again.
-  while (stack_.size() > 2) {
-    Ptr<Scene> dropped = stack_.back();
-    stack_.pop_back();
-    if (dropped != running_) dropped->cleanup();
-  }
-  popScene();
+  while (stack_.size() > 1) dropFromStack();
+  cleanupLeaving_ = true;
+  next_ = stack_.back();
+}
+
+void Director::dropFromStack() {
+  Ptr<Scene> dropped = std::move(stack_.back());
+  stack_.pop_back();
+  // The running scene is cleaned up when it leaves; any other never runs again.
+  if (dropped != running_) dropped->cleanup();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -58,8 +61,9 @@ void Director::replaceScene(Scene* scene) {
     runWithScene(scene);
     return;
   }
+  dropFromStack();
   cleanupLeaving_ = true;
-  stack_.back() = Ptr<Scene>(scene);
+  stack_.emplace_back(scene);
   next_ = Ptr<Scene>(scene);
 }
 

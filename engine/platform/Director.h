@@ -83,6 +83,7 @@ class Director {
  private:
   Director();
   void setNextScene();
+  void dropFromStack();
 
   ActionManager actions_;
   Scheduler scheduler_;

@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -18,9 +19,17 @@ std::map<std::pair<std::string, int>, TTF_Font*>& fonts() {
 
 TTF_Font* openFont(const std::string& path, int pointSize) {
   if (path.empty() || pointSize <= 0) return nullptr;
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    logf(LogLevel::Error, "engine", "SDL_ttf: %s", TTF_GetError());
-    return nullptr;
+  if (!TTF_WasInit()) {
+    if (TTF_Init() != 0) {
+      logf(LogLevel::Error, "engine", "SDL_ttf: %s", TTF_GetError());
+      return nullptr;
+    }
+    // Programs that never shut the engine down (tests, tools) still close their fonts.
+    static const bool closesAtExit = std::atexit([] {
+      closeAllFonts();
+      if (TTF_WasInit()) TTF_Quit();
+    }) == 0;
+    (void)closesAtExit;
   }
   auto key = std::make_pair(path, pointSize);
   if (auto it = fonts().find(key); it != fonts().end()) return it->second;
