@@ -11,9 +11,10 @@
 namespace engine {
 
 namespace {
+// Never destroyed, so the exit handler below can still reach it.
 std::map<std::pair<std::string, int>, TTF_Font*>& fonts() {
-  static std::map<std::pair<std::string, int>, TTF_Font*> all;
-  return all;
+  static auto* all = new std::map<std::pair<std::string, int>, TTF_Font*>;
+  return *all;
 }
 }  // namespace
 
