@@ -74,6 +74,7 @@ void EventDispatcher::touchBegan(Vec2 location) {
   touch_.location_ = touch_.previous_ = touch_.start_ = location;
   touchActive_ = true;
   claimed_.clear();
+  if (textTarget_) textTarget_->touchBeganWhileFocused(location);
   Event event;
   for (auto& listener : listenersTopDown<EventListenerTouchOneByOne>()) {
     if (!listener->isRegistered() || !listener->onTouchBegan) continue;

@@ -88,6 +88,10 @@ class TextInputTarget {
   virtual void deleteBackward() = 0;
   // Return / Done pressed while focused.
   virtual void returnPressed() = 0;
+  // Every touch that begins while this target has the focus, before any
+  // listener hears it, so that a touch elsewhere can end the editing even
+  // when a button above swallows it.
+  virtual void touchBeganWhileFocused(Vec2 /*location*/) {}
 };
 
 class EventDispatcher {
