@@ -336,7 +336,7 @@ void rules(AssetSet& set) {
                            "Your final hand pays the bet times:"};
     for (int i = 0; i < 5; ++i) {
         const TextSize size = measure(cr, steps[i], line);
-        drawText(cr, steps[i], 50 + size.width / 2, 116 + i * 40, line);
+        drawTextBaseline(cr, steps[i], 50 + size.width / 2, 124 + i * 40, line);
     }
     const struct {
         const char* hand;
@@ -354,10 +354,10 @@ void rules(AssetSet& set) {
         setColor(cr, (i % 2) ? rgb(0x7a5310, 0.08) : rgb(0x7a5310, 0.16));
         cairo_fill(cr);
         const TextSize size = measure(cr, table[i].hand, hand);
-        drawText(cr, table[i].hand, 104 + size.width / 2, y, hand);
+        drawTextBaseline(cr, table[i].hand, 104 + size.width / 2, y + 9, hand);
         const std::string p = "\xC3\x97 " + std::to_string(table[i].pays);
         const TextSize ps = measure(cr, p, pays);
-        drawText(cr, p, 596 - ps.width / 2, y, pays);
+        drawTextBaseline(cr, p, 596 - ps.width / 2, y + 9, pays);
     }
     line.size = 20;
     drawText(cr, "Aces rank highest; A-2-3-4-5 also counts as a straight.", 350, 730, line);

@@ -223,12 +223,13 @@ void miniLines(cairo_t* cr, double x, double y, double size, int line) {
 
 void payTable(AssetSet& set) {
     // pays of the machine, times the bet per line; symbol k is picture k + 1
+    // (a count of 0 continues the line above)
     struct Pay {
         int count;
         std::string value;
     };
     const std::vector<std::vector<Pay>> pays = {
-        {{3, "1500 + JACKPOT"}}, {{3, "600"}},  {{3, "500"}}, {{3, "400"}},
+        {{3, "1500"}, {0, "+ JACKPOT"}}, {{3, "600"}},  {{3, "500"}}, {{3, "400"}},
         {{3, "300"}, {2, "1 FREE SPIN"}},       {{3, "200"}}, {{3, "150"}, {2, "5"}, {1, "2"}},
         {{3, "100"}},            {{3, "50"}},   {{3, "25"}},
     };
@@ -272,7 +273,7 @@ void payTable(AssetSet& set) {
         const double firstY = y + 56 - lineH * (lines.size() - 1) / 2.0;
         for (size_t i = 0; i < lines.size(); ++i) {
             const double ly = firstY + i * lineH;
-            drawText(cr, "\xC3\x97" + std::to_string(lines[i].count), x + 146, ly, count);
+            if (lines[i].count > 0) drawText(cr, "\xC3\x97" + std::to_string(lines[i].count), x + 146, ly, count);
             TextStyle v = value;
             if (lines[i].value.size() > 4) v.size = 24;
             v.maxWidth = 136;
