@@ -294,6 +294,7 @@ void payTable(AssetSet& set) {
         drawText(cr, std::to_string(line), x + 30, 838, n);
     }
     set.png("Paytable.png", c, Kind::Background);
+    set.note("gfx/Paytable.png keeps its rows 846..896 free for one line of text under the pay table");
 
     TextStyle bt;
     bt.size = 26;
@@ -383,6 +384,7 @@ void crossPromotion(AssetSet& set) {
         cairo_paint(tc);
         set.png("crossad" + std::to_string(i + 1) + ".png", tile);
     }
+    set.note("ads1/crossad1..4.png are drawn turned back: they read upright once turned 90 degrees clockwise");
 }
 
 // The twenty catalogue icons (games/icon01.png ...): a title and its picture,

@@ -21,6 +21,7 @@ void listFilesMadeByScript(AssetSet& set) {
         set.listed(sound, Kind::Sound);
     set.listed("fonts/advertregular.ttf", Kind::Font);
     set.listed("fonts/LiberationSans-Bold.ttf", Kind::Font);
+    set.note("fonts/LiberationSans-Bold.ttf is the bundled font for the system name \"Arial Bold\"");
 }
 
 void checkBackgrounds(AssetSet& set) {
