@@ -45,6 +45,9 @@ bool numbers(const std::vector<std::string>& words, size_t count, std::vector<do
   return true;
 }
 
+// About four hours of game time: more is a typing mistake, not a test.
+constexpr double kMostFrames = 1e6;
+
 int framesFor(double seconds) { return static_cast<int>(std::lround(seconds / ScriptDriver::kFrameTime)); }
 
 }  // namespace
@@ -144,15 +147,15 @@ bool ScriptDriver::runCommand(const std::vector<std::string>& words, const std::
 
   if (command == "frames") {
     if (!numbers(words, 1, n, error)) return false;
-    if (n[0] < 0 || n[0] != std::floor(n[0])) {
-      error = "frames: not a whole count: " + words[1];
+    if (n[0] < 0 || n[0] != std::floor(n[0]) || n[0] > kMostFrames) {
+      error = "frames: not a whole count up to 1000000: " + words[1];
       return false;
     }
     frames(static_cast<int>(n[0]));
   } else if (command == "wait") {
     if (!numbers(words, 1, n, error)) return false;
-    if (n[0] < 0) {
-      error = "wait: negative time";
+    if (n[0] < 0 || n[0] / kFrameTime > kMostFrames) {
+      error = "wait: not a time from 0 to 16666 seconds: " + words[1];
       return false;
     }
     frames(framesFor(n[0]));
@@ -164,6 +167,10 @@ bool ScriptDriver::runCommand(const std::vector<std::string>& words, const std::
     frame();
   } else if (command == "drag") {
     if (!numbers(words, 5, n, error)) return false;
+    if (n[4] < 0 || n[4] / kFrameTime > kMostFrames) {
+      error = "drag: not a time from 0 to 16666 seconds: " + words[5];
+      return false;
+    }
     const Vec2 from = design(n[0], n[1]), to = design(n[2], n[3]);
     const int steps = std::max(1, framesFor(n[4]));
     input->touchBegan(from);

@@ -123,6 +123,14 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 
 std::string FileUtils::getWritablePath() const { return dataFolder() + "/"; }
 
+std::string FileUtils::fallbackFontPath(bool bold) const {
+  const FontFamily& family = bold ? kDejaVuBold : kDejaVu;
+  if (auto bundled = fullPathForFilename(family.bundled); !bundled.empty()) return bundled;
+  for (const char* path : family.system)
+    if (isRegularFile(path)) return path;
+  return {};
+}
+
 std::string FileUtils::fullPathForFont(const std::string& fontName) const {
   if (auto it = fonts_.find(fontName); it != fonts_.end()) return it->second;
   auto firstOf = [&](const FontFamily& family) -> std::string {

@@ -42,6 +42,9 @@ class FileUtils {
   // to a default sans (bold when the name says so), logging once per name.
   // "" only when no font is installed at all.
   std::string fullPathForFont(const std::string& fontName) const;
+  // The font for characters the chosen one lacks (DejaVu Sans, which has
+  // far more symbols than Liberation Sans); "" when not installed.
+  std::string fallbackFontPath(bool bold) const;
 
  private:
   std::string root_;

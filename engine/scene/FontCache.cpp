@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace engine {
 
@@ -38,6 +39,21 @@ TTF_Font* openFont(const std::string& path, int pointSize) {
   if (!font) logf(LogLevel::Error, "engine", "cannot open font %s: %s", path.c_str(), TTF_GetError());
   fonts()[key] = font;
   return font;
+}
+
+namespace {
+bool covers(TTF_Font* font, const std::vector<uint32_t>& codepoints) {
+  for (uint32_t cp : codepoints)
+    if (cp != '\n' && cp != '\r' && !TTF_GlyphIsProvided32(font, cp)) return false;
+  return true;
+}
+}  // namespace
+
+TTF_Font* fontCovering(TTF_Font* font, std::string_view text, const std::string& fallbackPath, int pointSize) {
+  const auto codepoints = decodeUtf8(text);
+  if (!font || covers(font, codepoints)) return font;
+  TTF_Font* fallback = openFont(fallbackPath, pointSize);
+  return fallback && covers(fallback, codepoints) ? fallback : font;
 }
 
 void closeAllFonts() {

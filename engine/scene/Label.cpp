@@ -130,8 +130,11 @@ void Label::render() {
   textRect_ = Rect::ZERO;
   const bool boxed = dimensions_.width > 0;
   Size content = boxed ? dimensions_ : Size::ZERO;
-  TTF_Font* font = openFont(FileUtils::getInstance()->fullPathForFont(fontName_),
-                            static_cast<int>(std::lround(fontSize_)));
+  auto* files = FileUtils::getInstance();
+  const std::string path = files->fullPathForFont(fontName_);
+  const int points = static_cast<int>(std::lround(fontSize_));
+  const bool bold = path.find("Bold") != std::string::npos;
+  TTF_Font* font = fontCovering(openFont(path, points), text_, files->fallbackFontPath(bold), points);
   if (!text_.empty() && font) {
     const int wrap = boxed ? static_cast<int>(dimensions_.width) : 0;
     SDL_Surface* surface = outlineWidth_ > 0

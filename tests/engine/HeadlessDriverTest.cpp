@@ -90,6 +90,8 @@ TEST_F(HeadlessRun, ScriptErrorsNameTheFileAndLine) {
       {"frames 1\nfly away\n", "test.script:2: unknown command: fly"},
       {"# comment\n\ntap 10\n", "test.script:3: tap takes 2 arguments"},
       {"wait soon\n", "test.script:1: wait: not a number: soon"},
+      {"frames 1\nwait 1e12\n", "test.script:2: wait: not a time from 0 to 16666 seconds"},
+      {"frames -2\n", "test.script:1: frames: not a whole count"},
       {"host rank 17\n", "test.script:1: host: no host command handler is registered"},
       {"type \"open\n", "test.script:1: unterminated quote"},
   };

@@ -10,6 +10,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/TextureCache.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/FontCache.h"
 #include "engine/scene/LabelBMFont.h"
 
 namespace {
@@ -153,6 +154,25 @@ TEST_F(Assets, UnreadableBitmapFontLogsOnceAndShowsNothing) {
     EXPECT_EQ(b->getString(), "AAA");
     EXPECT_EQ(lines, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LabelFallback, CharactersTheFontLacksComeFromTheFallbackFont) {
+  using namespace engine;
+  auto* files = FileUtils::getInstance();
+  const std::string liberation = files->fullPathForFont("Arial Bold");
+  const std::string dejavu = files->fallbackFontPath(true);
+  if (dejavu.empty() || liberation.find("Liberation") == std::string::npos) GTEST_SKIP() << "fonts not installed";
+  TTF_Font* primary = openFont(liberation, 30);
+  ASSERT_NE(primary, nullptr);
+  EXPECT_EQ(fontCovering(primary, "Credits 1500", dejavu, 30), primary);
+  // U+2713 CHECK MARK is in DejaVu but not in Liberation Sans.
+  EXPECT_EQ(fontCovering(primary, "Saved \xE2\x9C\x93", dejavu, 30), openFont(dejavu, 30));
+  // Nothing has U+10FFFD: the label stays with its own font.
+  EXPECT_EQ(fontCovering(primary, "\xF4\x8F\xBF\xBD", dejavu, 30), primary);
 }
 
 }  // namespace
