@@ -126,10 +126,11 @@ private:
     std::map<std::string, cairo_surface_t*> cache_;
 };
 
-void slotMachine(Screen& s, bool holds) {
+void slotMachine(Screen& s, bool holds, bool spinning = false) {
     s.image("theme1/BG.png", 0, 0);
     s.image("theme1/Top.png", 0, 0);
     s.image("theme1/middle.png", 0, 87);
+    if (spinning) s.image("theme1/slotbackactive.png", -8, 204);
     s.image("theme1/bottom.png", -10, 724);
     const int shown[3][3] = {{1, 6, 3}, {0, 0, 0}, {9, 4, 7}};
     for (int r = 0; r < 3; ++r)
@@ -166,6 +167,7 @@ void slotMachine(Screen& s, bool holds) {
     s.text("GAMES", 99, 862, 28);
     s.digits("137", 302, 859, 42);
     s.image("theme1/goback.png", 624, 828, 0.9);
+    if (spinning) s.image("jackpot2.png", 255, 100, 2);
 }
 
 void dimmed(Screen& s) {
@@ -462,6 +464,11 @@ bool writePreviews(const std::filesystem::path& assets, const std::filesystem::p
         Screen s(assets);
         slotMachine(s, true);
         s.save(out / "slot.png", ok);
+    }
+    {
+        Screen s(assets);
+        slotMachine(s, false, true);
+        s.save(out / "slot-spinning.png", ok);
     }
     const struct {
         const char* file;

@@ -79,20 +79,43 @@ void middle(AssetSet& set) {
 }
 
 void spinCover(AssetSet& set) {
-    // lit halo around the grid while the reels turn; the picture starts at (-8, 204)
-    Canvas c(816, 420);
+    // while the reels turn the cabinet's frame lights up and glows onto the velvet;
+    // the picture starts at (-8, 204), so the frame runs off its top edge
+    Canvas c(816, 456);
     cairo_t* cr = c.cr();
-    const double x = gridLeft + 8, y = gridTop - 204, w = gridWidth, h = gridHeight;
-    roundedRect(cr, x - 14, y - 10, w + 28, h + 20, 16);
-    roundedRect(cr, x - 2, y + 2, w + 4, h - 4, 6);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_path_t* ring = cairo_copy_path(cr);
-    softShadow(cr, rgb(0xffc400, 0.95), 10);
-    cairo_append_path(cr, ring);
-    cairo_path_destroy(ring);
-    setColor(cr, rgb(0xffe680, 0.55));
-    cairo_fill(cr);
+    const double ox = 8, oy = -204;
+    const double fx = gridLeft - 30 + ox, fy = gridTop - 30 + oy, fw = gridWidth + 60, fh = gridHeight + 60;
+    auto ring = [&](double grow) {
+        roundedRect(cr, fx - grow, fy - grow, fw + 2 * grow, fh + 2 * grow, 26 + grow);
+        roundedRect(cr, fx + 12, fy + 12, fw - 24, fh - 24, 14);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    };
+    ring(6);
+    softShadow(cr, rgb(0xffc400, 0.9), 16);
+    ring(0);
+    fillWith(cr, linear(fx, 0, fx + fw, 0, rgb(0xfff6c0, 0.9), rgb(0xffe070, 0.9)));
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    // chasing lights along the lit frame
+    for (int side = 0; side < 2; ++side) {
+        const double x = side ? fx + fw - 6 : fx + 6;
+        for (double y = 16; y < fy + fh - 10; y += 26) {
+            circlePath(cr, x, y, 3.2);
+            setColor(cr, rgb(0xffffff));
+            cairo_fill(cr);
+        }
+    }
+    for (double x = fx + 30; x < fx + fw - 20; x += 26) {
+        circlePath(cr, x, fy + fh - 6, 3.2);
+        setColor(cr, rgb(0xffffff));
+        cairo_fill(cr);
+    }
+    // fade in from the top edge so the light starts softly on the frame
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_pattern_t* fade = linear(0, 0, 0, 48, rgb(0xffffff, 0), rgb(0xffffff, 1));
+    cairo_set_source(cr, fade);
+    cairo_pattern_destroy(fade);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     set.png("theme1/slotbackactive.png", c);
 }
 
