@@ -104,6 +104,8 @@ class EditBox : public Node, public TextInputTarget {
   // What the box shows for its text (bullets for a password).
   std::string displayText() const;
   bool isCaretShown() const;
+  // Where the caret stands, in the box's own coordinates (y up), while editing.
+  Vec2 getCaretPosition() const { return caret_; }
 
   void setContentSize(const Size& size) override;
   void onEnter() override;

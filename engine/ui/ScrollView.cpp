@@ -228,12 +228,16 @@ bool ScrollView::touchBegan(Touch* touch, Event*) {
     return false;
   }
   if (!touchEnabled_ || tracking_) return false;
+  // A touch that stops moving content only stops it: it is no tap, for the
+  // cells or for the buttons in them.
+  stoppedMotion_ = isMoving();
+  if (stoppedMotion_) suppressMenusForThisTouch();
   tracking_ = true;
   dragging_ = touchMoved_ = false;
   // A touch stops the content where it is; a bounce already under way is redone on release.
   animating_ = decelerating_ = false;
   velocity_ = pendingMove_ = Vec2::ZERO;
-  touchPressed(touch->getLocation());
+  if (!stoppedMotion_) touchPressed(touch->getLocation());
   return true;
 }
 
@@ -264,7 +268,7 @@ void ScrollView::touchEnded(Touch* touch) {
   tracking_ = false;
   if (!dragging_) {
     touchReleased();
-    if (viewRectInWorld().containsPoint(touch->getLocation())) tapped(touch->getLocation());
+    if (!stoppedMotion_ && viewRectInWorld().containsPoint(touch->getLocation())) tapped(touch->getLocation());
     return;
   }
   dragging_ = false;

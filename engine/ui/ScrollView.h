@@ -14,7 +14,8 @@
 // container, and menus inside the container that were tracking the same
 // touch are cancelled, so a drag that starts on a button never presses it.
 // A touch that stays within the threshold is a tap and reaches whatever is
-// under it. Released with speed, the container keeps moving and slows down;
+// under it, unless it began while the content was still moving: then it
+// only stops the content. Released with speed, the container keeps moving and slows down;
 // past an end it springs back.
 #include <vector>
 
@@ -126,7 +127,7 @@ class ScrollView : public Node {
   bool bounceable_ = true;
   bool touchEnabled_ = true;
 
-  bool tracking_ = false, dragging_ = false, touchMoved_ = false;
+  bool tracking_ = false, dragging_ = false, touchMoved_ = false, stoppedMotion_ = false;
   Vec2 pendingMove_;
   Vec2 velocity_;  // design units per second, while dragging and decelerating
   bool decelerating_ = false;

@@ -246,3 +246,38 @@ TEST_F(Entry, TheCaretBlinksWhileEditing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST_F(Entry, LongTextKeepsTheCaretInsideTheBox) {
+  // One line: the end of the text stays in sight.
+  EditBox* line = addBox();
+  line->openKeyboard();
+  input()->textEntered("a rather long name that cannot fit in three hundred units");
+  const Size size = line->getContentSize();
+  EXPECT_LE(line->getCaretPosition().x, size.width - EditBox::kPadding + 0.5f);
+  EXPECT_GT(line->getCaretPosition().x, size.width / 2);
+
+  // Several lines: words wrap inside the box, a word longer than a line is broken.
+  auto box = EditBox::create(Size(200, 150), "test/edit.png");
+  box->setInputMode(EditBox::InputMode::ANY);
+  box->setFont("Arial Bold", 20);
+  scene()->addChild(box);
+  box->openKeyboard();
+  input()->textEntered("first line\nsecond words wrap here averyveryverylongwordwithoutanyspaces end");
+  float labelWidth = 0;
+  for (const auto& child : box->getChildren())
+    if (auto* label = dynamic_cast<Label*>(child.get()); label && label->isVisible()) labelWidth = label->getContentSize().width;
+  EXPECT_GT(labelWidth, 0);
+  EXPECT_LE(labelWidth, 200 - 2 * EditBox::kPadding);
+  const Vec2 caret = box->getCaretPosition();
+  EXPECT_GE(caret.x, EditBox::kPadding);
+  EXPECT_LE(caret.x, 200 - EditBox::kPadding);
+  EXPECT_GT(caret.y, 0);
+  EXPECT_LT(caret.y, 150);
+  EXPECT_EQ(box->getText().find('\n'), 10u);
+}
+
+}  // namespace

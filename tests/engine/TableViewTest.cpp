@@ -385,3 +385,39 @@ TEST_F(Table, DrawsNothingOutsideTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST_F(Table, ATouchThatStopsAFlingIsNoTap) {
+  Rows rows(100);
+  rows.withButtons = true;
+  TableView* table = addTable(rows);
+  input()->touchBegan(inView(280));
+  for (float y = 250; y >= 40; y -= 30) {
+    frames(1);
+    input()->touchMoved(inView(y));
+  }
+  frames(1);
+  input()->touchEnded(inView(40));
+  frames(3);
+  ASSERT_TRUE(table->isMoving());
+  // On a button and on a cell: the content stops, nothing is pressed or touched.
+  input()->touchBegan(inView(150));
+  EXPECT_FALSE(table->isMoving());
+  frames(1);
+  input()->touchEnded(inView(150));
+  EXPECT_TRUE(rows.pressed.empty());
+  EXPECT_TRUE(rows.touched.empty());
+  // The next tap is a tap again.
+  frames(1);
+  // Rows aligned again so that the finger is on a button's centre.
+  table->setContentOffset(Vec2(0, table->getMinContainerOffset().y + 3 * kCellHeight));
+  input()->touchBegan(inView(150));
+  input()->touchEnded(inView(150));
+  EXPECT_EQ(rows.pressed.size(), 1u);
+  EXPECT_EQ(rows.touched.size(), 1u);
+}
+
+}  // namespace
