@@ -1,5 +1,7 @@
 #include "engine/scene/DrawNode.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,15 +76,12 @@ void DrawNode::drawSegment(Vec2 from, Vec2 to, float radius, const Color4B& colo
 void DrawNode::drawLine(Vec2 from, Vec2 to, const Color4B& color) { addOutline({from, to}, false, 1, color); }
 
 void DrawNode::addOutline(const std::vector<Vec2>& points, bool closed, float width, const Color4B& color) {
-  if (!(width > 0) || points.size() < 2) return;
+  if (!(width > 0) || !std::isfinite(width) || points.size() < 2 || color.a == 0 || !allFinite(points)) return;
   const size_t edges = closed && points.size() > 2 ? points.size() : points.size() - 1;
   for (size_t i = 0; i < edges; ++i) {
     const Vec2 a = points[i], b = points[(i + 1) % points.size()];
-    const Vec2 along = b - a;
-    const float length = along.length();
-    if (!(length > 0) || !std::isfinite(length)) continue;
-    const Vec2 side = Vec2(-along.y, along.x) * (width * 0.5f / length);
-    add({a + side, b + side, b - side, a - side}, color);
+    if (a == b) continue;
+    shapes_.push_back(Shape{{a, b}, color, width});
   }
 }
 
@@ -121,12 +120,28 @@ void DrawNode::drawSolidRect(Vec2 origin, Vec2 destination, const Color4B& color
 void DrawNode::drawTriangle(Vec2 p1, Vec2 p2, Vec2 p3, const Color4B& color) { add({p1, p2, p3}, color); }
 
 void DrawNode::draw(RenderContext& context, const AffineTransform& world, const DrawState& state) {
+  // One output pixel in this node's units: the renderer's scale times the node's own.
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(context.renderer(), &scaleX, &scaleY);
+  const float pixels = std::sqrt(std::fabs((world.a * world.d - world.b * world.c) * scaleX * scaleY));
+  const float onePixel = pixels > 0 ? 1 / pixels : 0;
+  std::vector<Vec2> quad(4);
   for (const Shape& shape : shapes_) {
     const Color4B c(static_cast<uint8_t>((shape.color.r * state.color.r + 127) / 255),
                     static_cast<uint8_t>((shape.color.g * state.color.g + 127) / 255),
                     static_cast<uint8_t>((shape.color.b * state.color.b + 127) / 255),
                     static_cast<uint8_t>((shape.color.a * state.opacity + 127) / 255));
-    context.fillPolygon(shape.points, world, c);
+    if (shape.lineWidth == 0) {
+      context.fillPolygon(shape.points, world, c);
+      continue;
+    }
+    const Vec2 a = shape.points[0], b = shape.points[1], along = b - a;
+    const Vec2 side = Vec2(-along.y, along.x) * (std::max(shape.lineWidth, onePixel) * 0.5f / along.length());
+    quad[0] = a + side;
+    quad[1] = b + side;
+    quad[2] = b - side;
+    quad[3] = a - side;
+    context.fillPolygon(quad, world, c);
   }
 }
 

@@ -2,7 +2,9 @@
 // Shapes drawn in code: filled and outlined polygons, segments with round
 // ends, circles, dots, rectangles, lines and triangles, in colours with
 // alpha. Each call adds to what the node draws until clear(). Polygons are
-// filled as convex shapes (a fan from the first point). Coordinates are the
+// filled as convex shapes (a fan from the first point). Lines and outlines
+// are never drawn thinner than one pixel of the output, so a one-unit line
+// stays visible in a window smaller than the design size. Coordinates are the
 // node's own (y up); colours are tinted and faded by the node like any other.
 #include <vector>
 
@@ -40,8 +42,9 @@ class DrawNode : public Node {
 
  private:
   struct Shape {
-    std::vector<Vec2> points;  // convex, in order
+    std::vector<Vec2> points;  // a convex polygon in order, or the two ends of a line
     Color4B color;
+    float lineWidth = 0;  // 0 = a filled polygon
   };
   void add(std::vector<Vec2> points, const Color4B& color);
   void addOutline(const std::vector<Vec2>& points, bool closed, float width, const Color4B& color);
