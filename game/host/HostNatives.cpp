@@ -14,6 +14,7 @@
 #include "game/host/GameThread.h"
 #include "game/host/HostCall.h"
 #include "game/host/HostCallbacks.h"
+#include "game/host/HostRecord.h"
 #include "game/host/JniText.h"
 
 using hostbridge::runOnGameThread;
@@ -56,15 +57,17 @@ JNIEXPORT void JNICALL Java_com_kv_oy_FSAds_ApiMiniGameDisabled(JNIEnv*, jclass,
 
 }  // extern "C"
 
-// On a device the host application loads the game's library: keep its VM and
+// On a device the host application loads the game's library: keep its VM,
 // bind the callbacks here, where FindClass still sees the application's
-// classes (the bridge keeps the class for every later thread).
+// classes (the bridge keeps the class for every later thread), and connect
+// the per-frame pump and the player record as the desktop launcher does.
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   void* env = nullptr;
   if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK || !env) return JNI_ERR;
   engine::JavaBridge::setJavaVM(vm);
   hostbridge::registerHostNatives(static_cast<JNIEnv*>(env));
   hostbridge::installFramePump();
+  useGameDataForHost();
   return JNI_VERSION_1_4;
 }
 

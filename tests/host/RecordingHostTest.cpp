@@ -168,6 +168,9 @@ TEST_F(RecordingHost, LoadingTheLibraryBindsTheCallbacks) {
   EXPECT_EQ(JNI_OnLoad(vm, nullptr), JNI_VERSION_1_4);
   EXPECT_EQ(engine::JavaBridge::getJavaVM(), vm);
   EXPECT_TRUE(callHostBool("backupIsEmptyString", "()Z"));
+  // ...and points the bridge at the player record.
+  EXPECT_EQ(hostRecordAccess().gameName(), "orvane");
+  engine::Director::getInstance()->reset();
 }
 
 TEST_F(RecordingHost, AnExceptionLeftPendingIsClearedBeforeTheCall) {
