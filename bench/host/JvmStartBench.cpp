@@ -17,6 +17,7 @@
 
 #include "desktop/JvmLauncher.h"
 #include "engine/core/Log.h"
+#include "game/host/HostNatives.h"
 #include "game/host/JavaInvoke.h"
 
 namespace {
@@ -35,7 +36,7 @@ long residentKb() {
   return -1;
 }
 
-// One run: prints "vm_ms first_call_ms cipher_ms rss_kb".
+// One run: prints "vm_ms first_call_ms cipher_ms rss_kb pump_us".
 int child(const char* jar, const char* dataFolder, const char* extra) {
   engine::setLogLevel(engine::LogLevel::Warn);
   desktop::JvmOptions options;
@@ -57,13 +58,19 @@ int child(const char* jar, const char* dataFolder, const char* extra) {
   key += "==";
   std::string sealed = javaInvoke::Encrypt("x", key, key);
   double cipherMs = msSince(cipher);
-  std::printf("%.2f %.2f %.2f %ld\n", vm, first, cipherMs, residentKb());
+  // The per-frame hand-over of queued callbacks when there are none.
+  constexpr int kFrames = 20000;
+  auto frames = Clock::now();
+  for (int i = 0; i < kFrames; ++i) hostbridge::pumpHostCallbacks();
+  double pumpUs = msSince(frames) * 1000.0 / kFrames;
+  std::printf("%.2f %.2f %.2f %ld %.3f\n", vm, first, cipherMs, residentKb(), pumpUs);
   return consent.empty() ? 2 : 0;
 }
 
 struct Run {
   double vm, first, cipher;
   long rssKb;
+  double pumpUs;
 };
 
 double median(std::vector<double> values) {
@@ -90,26 +97,27 @@ void report(const char* label, const char* self, const char* jar, const char* da
     int status = 0;
     waitpid(pid, &status, 0);
     Run run{};
-    if (n > 0 && std::sscanf(buffer, "%lf %lf %lf %ld", &run.vm, &run.first, &run.cipher, &run.rssKb) == 4)
+    if (n > 0 && std::sscanf(buffer, "%lf %lf %lf %ld %lf", &run.vm, &run.first, &run.cipher, &run.rssKb, &run.pumpUs) == 5)
       runs.push_back(run);
   }
   if (runs.empty()) {
     std::printf("%-28s no run succeeded\n", label);
     return;
   }
-  std::vector<double> vm, first, total, cipher, rss;
+  std::vector<double> vm, first, total, cipher, rss, pump;
   for (const auto& r : runs) {
     vm.push_back(r.vm);
     first.push_back(r.first);
     total.push_back(r.vm + r.first);
     cipher.push_back(r.cipher);
     rss.push_back(static_cast<double>(r.rssKb) / 1024.0);
+    pump.push_back(r.pumpUs);
   }
   std::printf("%-28s runs %zu  JVM %.1f ms  first host call %.1f ms  start total %.1f ms (min %.1f, max %.1f)"
-              "  Encrypt 0.3 s later %.1f ms  RSS %.1f MB\n",
+              "  Encrypt 0.3 s later %.1f ms  RSS %.1f MB  idle frame pump %.2f us\n",
               label, runs.size(), median(vm), median(first), median(total),
               *std::min_element(total.begin(), total.end()), *std::max_element(total.begin(), total.end()),
-              median(cipher), median(rss));
+              median(cipher), median(rss), median(pump));
 }
 
 }  // namespace
