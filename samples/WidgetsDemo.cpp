@@ -1,5 +1,6 @@
 // The engine's widgets on one screen: a clipped scrolling list, an entry box,
-// a password box, a slider, a nine-slice panel at two sizes and drawn shapes.
+// a password box, a message box of several lines, a slider, a nine-slice
+// panel at two sizes and drawn shapes.
 // Artwork is drawn in code, so the sample needs no asset files.
 //   ornaly-widgets                      (window)
 //   ornaly-widgets --headless --script samples/widgets.script
@@ -103,6 +104,11 @@ class WidgetsScreen : public Layer, public TableViewDataSource, public TableView
     volumeLabel_ = caption("", 610, 820).get();
     showVolume(slider->getValue());
 
+    // A message box of several lines.
+    message_ = addBox(Vec2(610, 700), "Message (several lines)", false, Size(340, 150));
+    message_->setInputMode(EditBox::InputMode::ANY);
+    message_->setMaxLength(200);
+
     // One nine-slice image at two sizes.
     caption("Nine-slice panel, two sizes", 400, 560);
     for (const auto& [w, h, x] : {std::tuple{140.f, 90.f, 150.f}, std::tuple{420.f, 200.f, 500.f}}) {
@@ -127,8 +133,7 @@ class WidgetsScreen : public Layer, public TableViewDataSource, public TableView
 
     // A label button.
     auto button = MenuItemLabel::create(Label::createWithSystemFont("Clear the boxes", kFont, 32), [this](Ref*) {
-      name_->setText("");
-      password_->setText("");
+      for (EditBox* box : {name_, password_, message_}) box->setText("");
     });
     button->setPosition(400, 40);
     auto menu = Menu::create(button);
@@ -184,10 +189,10 @@ class WidgetsScreen : public Layer, public TableViewDataSource, public TableView
     addChild(label);
     return label;
   }
-  EditBox* addBox(Vec2 at, const std::string& placeholder, bool password) {
-    auto box = EditBox::create(Size(340, 56), "widgets/edit.png");
+  EditBox* addBox(Vec2 at, const std::string& placeholder, bool password, Size size = Size(340, 56)) {
+    auto box = EditBox::create(size, "widgets/edit.png");
     box->setPosition(at);
-    box->setFont(kFont, 26);
+    box->setFont(kFont, 24);
     box->setFontColor(Color3B::BLACK);
     box->setPlaceHolder(placeholder);
     box->setPlaceholderFontColor(Color3B(140, 140, 150));
@@ -205,7 +210,7 @@ class WidgetsScreen : public Layer, public TableViewDataSource, public TableView
   }
 
   TableView* table_ = nullptr;
-  EditBox *name_ = nullptr, *password_ = nullptr;
+  EditBox *name_ = nullptr, *password_ = nullptr, *message_ = nullptr;
   Label *touchedLabel_ = nullptr, *volumeLabel_ = nullptr;
 };
 

@@ -102,12 +102,14 @@ void Slider::follow(Vec2 world) {
 }
 
 void Slider::describe(JsonWriter& out) const {
+  // Floats to four decimals, so 0.3 reads 0.3 and not its double expansion.
+  auto number = [&](float v) { out.Double(std::round(static_cast<double>(v) * 1e4) / 1e4); };
   out.Key("value");
-  out.Double(static_cast<double>(value_));
+  number(value_);
   out.Key("min");
-  out.Double(static_cast<double>(min_));
+  number(min_);
   out.Key("max");
-  out.Double(static_cast<double>(max_));
+  number(max_);
   out.Key("enabled");
   out.Bool(enabled_);
 }
