@@ -421,3 +421,29 @@ TEST_F(Table, ATouchThatStopsAFlingIsNoTap) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST_F(Table, InAScaledParentTheContentFollowsTheFinger) {
+  Rows rows(100);
+  auto dialog = Node::create();
+  dialog->setScale(2);
+  scene()->addChild(dialog);
+  auto table = TableView::create(&rows, kView);
+  table->setPosition(10, 10);
+  dialog->addChild(table);
+  table->reloadData();
+  const float before = table->getContentOffset().y;
+  // On screen the view spans y 20..620; move the finger up by 100 screen units after the threshold.
+  input()->touchBegan(Vec2(200, 300));
+  input()->touchMoved(Vec2(200, 340));
+  const float started = table->getContentOffset().y;
+  input()->touchMoved(Vec2(200, 440));
+  EXPECT_GT(started, before);
+  EXPECT_FLOAT_EQ(table->getContentOffset().y - started, 50) << "100 screen units are 50 of the view's own";
+  input()->touchEnded(Vec2(200, 440));
+}
+
+}  // namespace
