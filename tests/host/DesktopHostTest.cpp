@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
+#include "desktop/JvmLauncher.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/HostNatives.h"
 #include "game/host/JavaInvoke.h"
@@ -247,6 +249,38 @@ TEST_F(Cipher, ForgedTextsAndBadKeysGiveTheEmptyText) {
   KeyPair other = newKeyPair();
   KeyPair mixed{gameKeys.publicKey, other.secretKey};
   EXPECT_EQ(javaInvoke::Decrypt(sealed, modulus, delementText(mixed)), "");
+}
+
+// The deployment key tool's lines, as an operator would paste them.
+std::map<std::string, std::string> hostKeysLines(const std::string& arguments) {
+  std::string command = std::string(desktop::defaultJavaHome()) + "/bin/java -cp " ORNALY_HOST_JAR " com.kv.oy.HostKeys " +
+                        arguments + " 2>&1";
+  std::map<std::string, std::string> lines;
+  FILE* pipe = popen(command.c_str(), "r");
+  char line[512];
+  while (pipe && std::fgets(line, sizeof line, pipe)) {
+    std::string text = line;
+    auto equals = text.find(" = ");
+    if (equals != std::string::npos) lines[text.substr(0, equals)] = text.substr(equals + 3, text.find('\n') - equals - 3);
+  }
+  if (pipe) pclose(pipe);
+  return lines;
+}
+
+TEST_F(Cipher, KeyToolMakesMatchingServerAndGameSettings) {
+  for (const std::string& arguments : {std::string(), "--server-secret " + keyText(serverKeys.secretKey)}) {
+    auto lines = hostKeysLines(arguments);
+    ASSERT_EQ(lines.size(), 4u) << arguments;
+    if (!arguments.empty()) {
+      EXPECT_EQ(lines["cipher_secret_key"], keyText(serverKeys.secretKey));
+    }
+    EXPECT_EQ(lines["modulus"].size(), 88u);
+    EXPECT_EQ(lines["delement"].size(), 88u);
+    ornaly::auth::FieldCipher deployed{lines["cipher_secret_key"], lines["cipher_game_public_key"]};
+    ASSERT_TRUE(deployed.ready() && deployed.canSeal());
+    EXPECT_EQ(deployed.open(javaInvoke::Encrypt("ann01", lines["modulus"], lines["delement"])), "ann01");
+    EXPECT_EQ(javaInvoke::Decrypt(deployed.seal("a@b.c"), lines["modulus"], lines["delement"]), "a@b.c");
+  }
 }
 
 TEST_F(Cipher, LowOrderServerKeyIsRefused) {
