@@ -18,6 +18,12 @@ std::vector<Texture2D*>& liveTextures() {
 
 Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, std::string name) {
   if (!surface) return nullptr;
+  if (surface->w > kMaxSide || surface->h > kMaxSide || surface->w <= 0 || surface->h <= 0) {
+    logf(LogLevel::Error, "engine", "image %s is %d x %d; images are at most %d pixels a side", name.c_str(), surface->w,
+         surface->h, kMaxSide);
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
   if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);
@@ -31,7 +37,7 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, std::string na
 }
 
 Ptr<Texture2D> Texture2D::createWithPixels(int width, int height, const std::vector<uint32_t>& argb, std::string name) {
-  if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return nullptr;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return nullptr;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return nullptr;
   for (int y = 0; y < height; ++y) {

@@ -18,8 +18,10 @@ namespace engine {
 
 class Texture2D : public Ref {
  public:
+  // Larger images are refused (every renderer can hold this size).
+  static constexpr int kMaxSide = 8192;
   // Takes ownership of the surface (converted to ARGB8888 if needed); null
-  // if the surface is null or cannot be converted.
+  // if the surface is null, too large or cannot be converted.
   static Ptr<Texture2D> createWithSurface(SDL_Surface* surface, std::string name);
   // Pixels are 0xAARRGGBB, row by row from the top.
   static Ptr<Texture2D> createWithPixels(int width, int height, const std::vector<uint32_t>& argb, std::string name);

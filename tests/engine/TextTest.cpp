@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -12,6 +14,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/LabelBMFont.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 
@@ -173,6 +176,35 @@ TEST(LabelFallback, CharactersTheFontLacksComeFromTheFallbackFont) {
   EXPECT_EQ(fontCovering(primary, "Saved \xE2\x9C\x93", dejavu, 30), openFont(dejavu, 30));
   // Nothing has U+10FFFD: the label stays with its own font.
   EXPECT_EQ(fontCovering(primary, "\xF4\x8F\xBF\xBD", dejavu, 30), primary);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Assets, BrokenImagesGiveEmptySpritesAndOneLogLineEach) {
+  using namespace engine;
+  writePng("good.png", 32, 16);
+  const std::string good = folder.file("good.png");
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  folder.write("truncated.png", bytes.substr(0, bytes.size() / 2));
+  folder.write("garbage.png", "this is not an image");
+  folder.write("empty.png", "");
+  for (const char* name : {"truncated.png", "garbage.png", "empty.png", "absent.png"}) {
+    SCOPED_TRACE(name);
+    int lines = 0;
+    auto previous = setLogSink([&](LogLevel, std::string_view, std::string_view text) {
+      if (text.find(name) != std::string_view::npos) ++lines;
+    });
+    auto first = Sprite::create(name);
+    auto second = Sprite::create(name);
+    setLogSink(previous);
+    EXPECT_EQ(first->getTexture(), nullptr);
+    EXPECT_EQ(second->getContentSize(), Size::ZERO);
+    EXPECT_EQ(lines, 1);
+  }
+  EXPECT_EQ(Sprite::create("good.png")->getContentSize(), Size(32, 16));
 }
 
 }  // namespace
