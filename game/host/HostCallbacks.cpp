@@ -1,5 +1,7 @@
 #include "game/host/HostCallbacks.h"
 
+#include <cctype>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -28,6 +30,26 @@ std::string joinFrom(const std::vector<std::string>& args, size_t first) {
     out += args[i];
   }
   return out;
+}
+
+// "Java_com_kv_oy_FSAds_ApiRankUpdate", "ApiRankUpdate", "apirankupdate" and
+// "rankupdate" all name the same callback.
+std::string canonicalName(std::string_view name) {
+  static const char* const kNames[] = {"ApiHTTPResponse", "ApiRankUpdate",   "ApiLoginResult", "ApiStartChallenge",
+                                       "ApiNetworkConnect", "ApiOnBackup",   "ApiScoreRestore", "ApiScoreUpdate",
+                                       "ApiCoinUpdate",   "ApiMiniGameDisabled"};
+  if (name.starts_with(kExportPrefix)) name.remove_prefix(kExportPrefix.size());
+  auto lower = [](std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  std::string wanted = lower(name);
+  for (const char* known : kNames) {
+    std::string candidate = lower(known);
+    if (wanted == candidate || wanted == candidate.substr(3)) return known;
+  }
+  return std::string(name);
 }
 
 }  // namespace
@@ -73,8 +95,9 @@ void networkConnect(bool connected) {
   engine::NotificationCenter::instance().postText("networkconnection", connected ? "1" : "0");
 }
 
-bool deliverByName(std::string_view name, const std::vector<std::string>& args, std::string* error) {
-  if (name.starts_with(kExportPrefix)) name.remove_prefix(kExportPrefix.size());
+bool deliverByName(std::string_view givenName, const std::vector<std::string>& args, std::string* error) {
+  const std::string canonical = canonicalName(givenName);
+  std::string_view name = canonical;
   auto need = [&](size_t count) {
     if (args.size() >= count) return true;
     *error = std::string(name) + " needs " + std::to_string(count) + " argument(s)";

@@ -25,7 +25,7 @@ void networkConnect(bool connected);
 std::string makeEnvelope(const std::string& command, const std::string& data);
 
 // Delivers the callback named (with or without the "Java_com_kv_oy_FSAds_"
-// prefix) with script arguments. ApiHTTPResponse takes the command word and the
+// prefix and the "Api", in any letter case) with script arguments. ApiHTTPResponse takes the command word and the
 // rest of the line as the body; booleans are 1/0 or true/false. Returns false
 // with a reason for an unknown name or missing arguments.
 bool deliverByName(std::string_view name, const std::vector<std::string>& args, std::string* error);

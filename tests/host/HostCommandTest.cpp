@@ -70,6 +70,15 @@ TEST_F(HostCommand, EveryCallbackByName) {
                                               "rankupdate=3", "networkconnection=0", "challengestart"}));
 }
 
+TEST_F(HostCommand, NamesWithOrWithoutPrefixAndInAnyCase) {
+  for (const char* name : {"ApiRankUpdate", "Java_com_kv_oy_FSAds_ApiRankUpdate", "apirankupdate", "rankupdate",
+                           "RankUpdate"})
+    EXPECT_TRUE(deliver(name, {"4"})) << name;
+  EXPECT_TRUE(deliver("httpresponse", {"devkey", "{}"}));
+  EXPECT_EQ(events.size(), 6u);
+  EXPECT_FALSE(deliver("rank", {"4"}));
+}
+
 TEST_F(HostCommand, BadCommandsSayWhyAndChangeNothing) {
   EXPECT_FALSE(deliver("ApiNoSuch", {}));
   EXPECT_NE(error.find("unknown host callback"), std::string::npos);
