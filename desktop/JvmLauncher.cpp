@@ -63,6 +63,8 @@ bool startJvm(const JvmOptions& options) {
       "-XX:TieredStopAtLevel=1",
       "-XX:+UseSerialGC",
       "-Xshare:auto",
+      // No hsperfdata file per run in the temp folder.
+      "-XX:-UsePerfData",
       // The game keeps its signals (Ctrl-C, SIGTERM) to itself.
       "-Xrs",
       "-Dornaly.dataDir=" + options.dataFolder,
