@@ -38,8 +38,8 @@ bool pumpUntil(const std::function<bool()>& done) {
 class DesktopHost : public ::testing::Test {
  protected:
   // Each case starts its VM with a host that talks to `server`.
-  void start(const std::string& serverUrl) {
-    setenv("ORNALY_CREDENTIAL", kCredential, 1);
+  void start(const std::string& serverUrl, const char* credential = kCredential) {
+    setenv("ORNALY_CREDENTIAL", credential, 1);
     REQUIRE_VM(ORNALY_HOST_JAR, serverUrl);
     engine::NotificationCenter::instance().addObserver(
         this,
@@ -153,6 +153,17 @@ TEST_F(DesktopHost, PathsThatCouldForgeHeadersAreRefused) {
   javaInvoke::executeHTTPRequest("evil", "/x HTTP/1.1\r\nX-Injected: 1\r\n", "{}");
   ASSERT_TRUE(pumpUntil([&] { return log.contains("CPP call success: evil (0 bytes)"); }));
   EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(DesktopHost, ACredentialThatCouldForgeHeadersIsRefused) {
+  LoopbackServer server(LoopbackServer::okResponse("{}"));
+  start(server.url(), "abc\r\nX-Injected: 1");
+  if (IsSkipped()) return;
+  LogCapture log;
+  javaInvoke::executeHTTPRequest("devkey", "/Score.svc/Rest/devid", "{}");
+  ASSERT_TRUE(pumpUntil([&] { return log.contains("CPP call success: devkey (0 bytes)"); }));
+  EXPECT_EQ(server.requestCount(), 0u);
+  EXPECT_NE(readFile(vmDataFolder() + "/host.log").find("bad credential setting"), std::string::npos);
 }
 
 TEST_F(DesktopHost, ConsentStartsUnansweredAndThePageSwitchesIt) {

@@ -79,8 +79,12 @@ public final class FSAds {
     /** The response body, or "" when the server could not be reached or answered badly. */
     private static String exchange(String path, String body, String command) {
         HttpExchange server = HttpExchange.forServer(SETTINGS.server);
-        if (server == null || !HttpExchange.isSafePath(path)) {
-            HostLog.record("request-refused", command, server == null ? "no usable server URL" : "bad path");
+        String refusal = server == null ? "no usable server URL"
+                : !HttpExchange.isSafePath(path) ? "bad path"
+                : !HttpExchange.isSafeHeaderValue(SETTINGS.credential) ? "bad credential setting"
+                : null;
+        if (refusal != null) {
+            HostLog.record("request-refused", command, refusal);
             return "";
         }
         try {

@@ -62,6 +62,15 @@ final class HttpExchange {
         return true;
     }
 
+    /** A header value that cannot end its line early: no control characters. */
+    static boolean isSafeHeaderValue(String value) {
+        for (int i = 0; i < value.length(); i++) {
+            char c = value.charAt(i);
+            if (c < 0x20 || c == 0x7f) return false;
+        }
+        return true;
+    }
+
     static byte[] wireForm(String path, String credential, String hostHeader, byte[] body) {
         String head = "POST " + path + " HTTP/1.1\r\n"
                 + "KelvoraAuth: Basic " + credential + "\r\n"
