@@ -2,12 +2,15 @@
 // cipher against libsodium, consent, the data folder and the host log.
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -68,6 +71,23 @@ TEST_F(DesktopHost, SendsTheWireFormAndAnswersOnTheGameThread) {
   ASSERT_TRUE(pumpUntil([&] { return !responses.empty(); }));
   EXPECT_EQ(responses[0], R"({"data":"{\"status\":\"success\",\"devid\":\"d1\"}","command":"devkey"})");
   EXPECT_EQ(threads[0], std::this_thread::get_id());
+}
+
+TEST_F(DesktopHost, ManyRequestsAtOnceEachComeBackWithItsCommandWord) {
+  LoopbackServer server(LoopbackServer::okResponse(R"({"status":"success"})"));
+  start(server.url());
+  if (IsSkipped()) return;
+  constexpr int kRequests = 12;
+  for (int i = 0; i < kRequests; ++i) javaInvoke::executeHTTPRequest("cmd" + std::to_string(i), "/p", "{}");
+  ASSERT_TRUE(pumpUntil([&] { return responses.size() == kRequests; }));
+  std::set<std::string> commands;
+  for (const auto& envelope : responses) {
+    rapidjson::Document parsed;
+    parsed.Parse(envelope.c_str());
+    commands.insert(parsed["command"].GetString());
+  }
+  EXPECT_EQ(commands.size(), static_cast<size_t>(kRequests));
+  EXPECT_EQ(server.requestCount(), static_cast<size_t>(kRequests));
 }
 
 TEST_F(DesktopHost, ChunkedAnswersAndTextsBeyondTheBasicPlaneArriveWhole) {
