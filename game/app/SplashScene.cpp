@@ -2,8 +2,8 @@
 
 #include "engine/action/Actions.h"
 #include "engine/platform/Director.h"
-#include "game/app/MachinePlaceholder.h"
 #include "game/app/ScoreServiceSeam.h"
+#include "game/slot/gameScene.h"
 #include "game/state/gameData.h"
 
 LeaderboardScene* SplashScene::leaderboard = nullptr;
@@ -31,6 +31,5 @@ bool SplashScene::init() {
 }
 
 void SplashScene::changeMainScene(float /*dt*/) {
-  // gameScene::scene() once the slot machine exists.
-  engine::Director::getInstance()->replaceScene(MachinePlaceholder::scene());
+  engine::Director::getInstance()->replaceScene(gameScene::scene());
 }

@@ -128,7 +128,7 @@ TEST_F(StartupTest, SplashHandsOverAfterOneSecondWhetherOrNotADeviceKeyIsStored)
     frames(57);
     EXPECT_EQ(runningScreenName(), "SplashScene");
     frames(4);
-    EXPECT_EQ(runningScreenName(), "MachinePlaceholder");
+    EXPECT_EQ(runningScreenName(), "gameScene");
     director()->reset();
   }
 }

@@ -1,0 +1,6 @@
+#include "game/slot/MachineScreens.h"
+
+MachineScreens& machineScreens() {
+  static MachineScreens screens;
+  return screens;
+}

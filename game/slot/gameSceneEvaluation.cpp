@@ -1,0 +1,115 @@
+// The evaluation after every spin or nudge: the pure determinWin over the nine
+// symbols, then what the screen shows and the events tied to the spin counter.
+#include "game/host/JavaInvoke.h"
+#include "game/slot/MachineText.h"
+#include "game/slot/SpinEvents.h"
+#include "game/slot/gameScene.h"
+#include "game/state/gameData.h"
+#include "game/ui/gameSound.h"
+
+namespace {
+
+constexpr float kBurstSize = 70;  // twice the caption unit
+constexpr int kRatePromptCount = 12;
+constexpr int kGiftEvery = 5;
+constexpr int kRankPushEvery = 35;
+
+}  // namespace
+
+void gameScene::determinWin() {
+  gameData& record = *gameData::getData();
+  freeSpinsWon = false;
+  jackpotWon = false;
+  wonLastSpin = 0;
+  const int lines = static_cast<int>(lineOverlays.size());
+  const slot::SpinResult spin = slot::determinWin(shownSymbols(), lines, record.bet, ProgressiveJackpot);
+
+  winLines.clear();
+  for (int n = 1; n <= lines; ++n) {
+    SelectLineScene& overlay = *lineOverlays[static_cast<size_t>(n - 1)];
+    const slot::LineWin& line = spin.line(n);
+    overlay.isWinning = spin.lineWon(n);
+    overlay.setWinningCells(overlay.isWinning ? line.winningCells : 0);
+    freeSpinOnLine = line.freeSpinOnLine;
+    if (overlay.isWinning) winLines.push_back(n);
+  }
+  freeSpins += spin.freeSpinsAwarded;
+  freeSpinsWon = spin.freeSpinsWon;
+  jackpotWon = spin.jackpotWon;
+  if (jackpotWon)
+    showStarBurstIncrement(static_cast<float>(screenWidth / 2), static_cast<float>(screenHeight / 2), "", kBurstSize,
+                           spin.jackpotShown);
+  showJackpotText();
+  if (freeSpinsWon) {
+    wonLastSpin = 1;
+    showFreeSpinDisplays();
+  }
+
+  record.score += spin.total;
+  updateLabelText(creditsDisplay, record.score, 10);
+  winDisplay->setString(countText(spin.total));
+  lastWin = spin.total;
+  if (spin.total >= 1) {
+    wonLastSpin = 1;
+    if (record.chTarget >= 1) {
+      record.challengescore += spin.total;
+      record.chgames += 1;
+      if (record.chgames == record.chTarget) {
+        javaInvoke::addChallengeScore(static_cast<int>(record.challengescore), record.chTarget);
+        record.chTarget = 0;
+      }
+    }
+    if (jackpotWon) jackpotSign->setVisible(true);
+  }
+  if (const char* sound = slot::winSoundFor(spin)) gameSound::playEffect(sound);
+  runPerSpinEvents();
+}
+
+void gameScene::showFreeSpinDisplays() {
+  rankTitle->setString("FREE SPINS");
+  rankValue->setString(countText(freeSpins));
+  freeSpinsSign->setVisible(true);
+  rankTitle->setVisible(true);
+  rankValue->setVisible(true);
+  jackpotBanner->setVisible(false);
+}
+
+void gameScene::runPerSpinEvents() {
+  gameData& record = *gameData::getData();
+  MachineScreens& screens = machineScreens();
+  // A hub due while another dialog is open waits for the next evaluation, so
+  // one dialog's closing never opens the machine under another.
+  const bool hubWaits = dialogOpen && bonusCountdown == 0 && record.bonus;
+  if (hubWaits) {
+  } else if (slot::advanceBonusCountdown(bonusCountdown, record.bonus)) {
+    if (screens.bonusHub) {
+      if (auto hub = screens.bonusHub(wholeText(record.score))) showDialogZoomed(this, hub.get());
+    }
+    javaInvoke::showAd();
+  } else if (!ratePromptShown && spinCounter == kRatePromptCount) {
+    ratePromptShown = true;
+    if (gameData::bAdSupported) javaInvoke::showAppRating("Ornaly", gameData::packageID, gameData::DownloadMarket);
+  }
+  spinCounter += 1;
+  if (spinCounter % kGiftEvery == 0 && !dialogOpen && screens.giftBoxDue && screens.giftBox && screens.giftBoxDue()) {
+    if (auto gift = screens.giftBox()) showDialogZoomed(this, gift.get());
+  }
+  if (spinCounter % kRankPushEvery == 0 && record.ranknoti) javaInvoke::updateTopScore(wholeText(record.score), 1);
+}
+
+void gameScene::animateBetLine(float /*dt*/) {
+  // The list can shrink while lines blink (the lines button wraps to one).
+  const int count = static_cast<int>(lineOverlays.size());
+  if (betLineIndex < 0 || betLineIndex >= count) {
+    unschedule(&gameScene::animateBetLine);
+    return;
+  }
+  while (betLineIndex < count) {
+    SelectLineScene& overlay = *lineOverlays[static_cast<size_t>(betLineIndex)];
+    betLineIndex += 1;
+    if (overlay.isWinning) {
+      overlay.select();
+      return;
+    }
+  }
+}
