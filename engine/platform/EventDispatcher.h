@@ -107,7 +107,6 @@ class EventDispatcher {
   void touchMoved(Vec2 location);
   void touchEnded(Vec2 location);
   void touchCancelled();
-  bool isTouchActive() const { return touchActive_; }
   void keyPressed(KeyCode key);
   void keyReleased(KeyCode key);
   void textEntered(std::string_view utf8);

@@ -117,7 +117,6 @@ class Node : public Ref {
   void reorderChild(Node* child, int localZOrder);
   // Children in drawing order (z, then order of addition).
   void sortAllChildren();
-  unsigned getOrderOfArrival() const { return arrival_; }
 
   // --- lifecycle ----------------------------------------------------------
   // Called when the node joins / leaves the running scene (recursively).

@@ -2,6 +2,7 @@
 
 #include "EngineFixture.h"
 #include "engine/action/Actions.h"
+#include "engine/scene/Layer.h"
 
 namespace {
 
@@ -84,6 +85,33 @@ TEST_F(Scenes, ScenesDroppedBeforeTheyRanAreCleanedUp) {
   EXPECT_EQ(top->actions(), 0u);
   EXPECT_EQ(a->actions(), 1u);
   EXPECT_EQ(director()->getSceneCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scenes, NodesLeavingReleaseTheirActionsListenersAndTimers) {
+  auto* actions = director()->getActionManager();
+  auto* input = director()->getEventDispatcher();
+  auto* timers = director()->getScheduler();
+  const size_t listenersBefore = input->listenerCount(), timersBefore = timers->timerCount();
+  {
+    auto layer = Layer::create();
+    layer->setTouchEnabled(true);
+    layer->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+    layer->schedule([](float) {}, 0.5f, "tick");
+    director()->getRunningScene()->addChild(layer);
+    frames(2);
+    EXPECT_EQ(actions->targetCount(), 1u);
+    EXPECT_EQ(input->listenerCount(), listenersBefore + 1);
+    EXPECT_EQ(timers->timerCount(), timersBefore + 1);
+    layer->removeFromParent();
+  }
+  frames(1);
+  EXPECT_EQ(actions->targetCount(), 0u);
+  EXPECT_EQ(input->listenerCount(), listenersBefore);
+  EXPECT_EQ(timers->timerCount(), timersBefore);
 }
 
 }  // namespace

@@ -208,3 +208,27 @@ TEST_F(Assets, BrokenImagesGiveEmptySpritesAndOneLogLineEach) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Assets, TexturesLoadOnceAndUnusedOnesAreDropped) {
+  using namespace engine;
+  writePng("a.png", 8, 8);
+  writePng("b.png", 8, 8);
+  auto* cache = TextureCache::getInstance();
+  cache->addTexture("drawn", Texture2D::createWithPixels(2, 2, std::vector<uint32_t>(4, 0xffffffffu), "drawn"));
+  auto first = Sprite::create("a.png");
+  auto again = Sprite::create("a.png");
+  EXPECT_EQ(first->getTexture(), again->getTexture());
+  {
+    auto other = Sprite::create("b.png");
+    EXPECT_EQ(cache->textureCount(), 3u);
+  }
+  cache->removeUnusedTextures();
+  // b.png had no sprite left; a.png is still shown; drawn textures stay registered.
+  EXPECT_EQ(cache->textureCount(), 2u);
+  EXPECT_NE(cache->getTextureForKey("drawn"), nullptr);
+  EXPECT_EQ(cache->getTextureForKey("a.png").get(), first->getTexture());
+}
+
+}  // namespace
