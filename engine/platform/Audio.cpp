@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Director.h"
@@ -23,6 +26,25 @@ bool openDevice() {
   return false;
 }
 
+bool exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// No sound card and no sound server: asking ALSA would only fill stderr with
+// its complaints before failing, so go straight to the dummy driver.
+bool clearlyNoSoundOutput() {
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return false;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    const std::string dir = runtime;
+    if (exists(dir + "/pulse/native") || exists(dir + "/pipewire-0")) return false;
+  }
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  std::getline(cards, first);
+  return !cards || first.find("no soundcards") != std::string::npos;
+}
+
 int volumeOf(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
 
 }  // namespace
@@ -36,6 +58,10 @@ bool Audio::open() {
   if (open_ || triedOpen_) return open_;
   triedOpen_ = true;
   Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+  if (clearlyNoSoundOutput()) {
+    logMessage(LogLevel::Info, "engine", "no sound card or sound server; using the dummy audio driver");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  }
   open_ = openDevice();
   if (!open_) {
     logf(LogLevel::Info, "engine", "no sound device (%s); using the dummy audio driver", Mix_GetError());
