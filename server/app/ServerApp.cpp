@@ -142,6 +142,8 @@ int serve(const Options& o) {
     return 1;
   }
 
+  log::write(log::Level::info, "cipher_ready",
+             {{"server_public_key", cipher.publicKey()}, {"answers_enciphered", cipher.canSeal() ? "yes" : "no"}});
   api::Api api({*settings, *db, *ranks, cipher, unixNow});
   api.loadRanks();
   http::HttpServer server(http, api);
@@ -177,9 +179,15 @@ int serve(const Options& o) {
 }
 
 int keygen() {
-  auto pair = auth::generateKeyPair();
-  std::printf("cipher_secret_key = %s\n", pair.secretBase64.c_str());
-  std::printf("# the game's public key text for the server: %s\n", pair.publicBase64.c_str());
+  auto server = auth::generateKeyPair();
+  auto game = auth::generateKeyPair();
+  auto texts = auth::gameKeyTexts(server, game);
+  std::printf("# ornaly-server settings\n");
+  std::printf("cipher_secret_key = %s\n", server.secretBase64.c_str());
+  std::printf("cipher_game_public_key = %s\n", game.publicBase64.c_str());
+  std::printf("# the game's settings (ornaly.conf)\n");
+  std::printf("modulus = %s\n", texts.modulus.c_str());
+  std::printf("delement = %s\n", texts.delement.c_str());
   return 0;
 }
 

@@ -2,23 +2,39 @@
 // The enciphered request fields (user name, password, e-mail): public-key
 // authenticated encryption with X25519, HKDF-SHA256 and ChaCha20-Poly1305.
 //
-// A field is base64 of: the sender's ephemeral X25519 public key (32 bytes),
-// a nonce (12 bytes), then the ChaCha20-Poly1305 ciphertext with its tag.
-// The key is HKDF-SHA256(ikm = X25519(ephemeral, recipient), salt = empty,
-// info = "ornaly-field" ‖ ephemeral public ‖ recipient public), 32 bytes.
+// A field is standard base64 of: version byte 1, the sender's ephemeral X25519
+// public key (32 bytes), a nonce (12 bytes), then the ChaCha20-Poly1305 (IETF)
+// ciphertext with its 16-byte tag; the 45 header bytes are the associated data.
+// The key is HKDF-SHA256(ikm = X25519(ephemeral, recipient),
+// salt = ephemeral public ‖ recipient public, info = "ornaly sealed text v1").
+//
+// The game holds two key texts of 64 bytes each: "modulus" = server public ‖
+// game public, "delement" = game secret ‖ game public. The server holds its
+// own secret key and the game's public key.
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace ornaly::auth {
 
+// Base64 (standard alphabet, padded) helpers shared with the cipher's callers.
+std::string toBase64(const unsigned char* bytes, std::size_t size);
+std::optional<std::string> fromBase64(std::string_view text);
+
 struct KeyPair {
   std::string secretBase64;
   std::string publicBase64;
 };
 
-// A fresh pair for the operator (`ornaly-server keygen`).
+// A fresh X25519 pair.
 KeyPair generateKeyPair();
+
+// The game's two key texts for a server pair and a game pair.
+struct GameKeyTexts {
+  std::string modulus;
+  std::string delement;
+};
+GameKeyTexts gameKeyTexts(const KeyPair& server, const KeyPair& game);
 
 class FieldCipher {
  public:
@@ -29,6 +45,8 @@ class FieldCipher {
 
   bool ready() const { return ready_; }
   bool canSeal() const { return canSeal_; }
+  // The server's public key (base64), for the game's "modulus" text.
+  std::string publicKey() const { return toBase64(public_, sizeof public_); }
 
   // The plain text of a field, or nullopt when it is not a well-formed field
   // enciphered to this server (tampered, truncated, low-order key).
@@ -46,8 +64,5 @@ class FieldCipher {
   bool canSeal_ = false;
 };
 
-// Base64 (standard alphabet, padded) helpers shared with the cipher's callers.
-std::string toBase64(const unsigned char* bytes, std::size_t size);
-std::optional<std::string> fromBase64(std::string_view text);
 
 }  // namespace ornaly::auth

@@ -16,7 +16,7 @@ std::string gameRequest(const std::string& path, const std::string& body, const 
          "\r\n\r\n" + body;
 }
 
-HttpAnswer exchange(int port, const std::string& raw) {
+HttpAnswer httpExchange(int port, const std::string& raw) {
   HttpAnswer answer;
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return answer;

@@ -13,7 +13,7 @@ struct HttpAnswer {
 };
 
 // Sends raw bytes to 127.0.0.1:port and reads one answer.
-HttpAnswer exchange(int port, const std::string& raw);
+HttpAnswer httpExchange(int port, const std::string& raw);
 
 // The game's request: POST path with the "KelvoraAuth: Basic <credential>" header.
 std::string gameRequest(const std::string& path, const std::string& body, const std::string& credential);

@@ -66,7 +66,7 @@ TestServer::~TestServer() {
 }
 
 Reply TestServer::raw(const std::string& request) {
-  HttpAnswer answer = exchange(port_, request);
+  HttpAnswer answer = httpExchange(port_, request);
   Reply reply;
   reply.http = answer.status;
   reply.body = answer.body;

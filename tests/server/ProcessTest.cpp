@@ -1,0 +1,191 @@
+// The ornaly-server program itself: start-up line, durability across kill -9,
+// graceful SIGTERM and the operator's commands.
+#include "HttpClient.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace ornaly::testing {
+namespace {
+
+const std::string kBinary = ORNALY_BINARY_DIR "/server/ornaly-server";
+const std::string kCredential = "cHJvY2Vzcy10ZXN0";
+
+// A child process whose standard output the test reads line by line.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(kBinary.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, kBinary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    out_ = out[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // One line of output (without the line feed); "" after 10 s or at the end.
+  std::string line() {
+    std::string text;
+    char c;
+    pollfd p{out_, POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0 && read(out_, &c, 1) == 1) {
+      if (c == '\n') return text;
+      text += c;
+    }
+    return text;
+  }
+
+  void signal(int number) { kill(pid_, number); }
+  // The exit status once the process ends (-1 on a signal or a time-out).
+  int wait(int seconds = 10) {
+    for (int i = 0; i < seconds * 100; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+int portOf(const std::string& listening) {
+  const std::string prefix = "listening on 127.0.0.1:";
+  if (listening.rfind(prefix, 0) != 0) return 0;
+  return std::stoi(listening.substr(prefix.size()));
+}
+
+std::string config(const TempDir& dir) {
+  std::string path = dir.file("server.conf");
+  std::ofstream(path) << "credential = " << kCredential << "\npwhash_ops = 1\npwhash_memory_kib = 8\nthreads = 2\n";
+  return path;
+}
+
+rapidjson::Document post(int port, const std::string& path, const std::string& body) {
+  rapidjson::Document doc;
+  doc.Parse(httpExchange(port, gameRequest(path, body, kCredential)).body.c_str());
+  return doc;
+}
+
+bool success(const rapidjson::Document& doc) {
+  return doc.IsObject() && doc.HasMember("status") && doc["status"] == "success";
+}
+
+TEST(Process, ABackupAnsweredSuccessSurvivesKill9) {
+  TempDir dir;
+  const std::vector<std::string> args = {"--config", config(dir), "--listen", "127.0.0.1:0", "--data", dir.file("data")};
+  std::string devid;
+  const std::string data = "eyJzY29yZSI6MTIzNC4wfQ==";
+  {
+    Child server(args);
+    int port = portOf(server.line());
+    ASSERT_GT(port, 0);
+    auto key = post(port, "/Score.svc/Rest/devid", R"({"game":"orvane"})");
+    ASSERT_TRUE(success(key));
+    devid = key["devid"].GetString();
+    for (int i = 1; i <= 20; ++i) {
+      auto saved = post(port, "/Score.svc/Rest/backup",
+                        R"({"game":"orvane","did":")" + devid + R"(","name":"Ann","city":"Oslo","cont":"NO","data":")" +
+                            data + R"(","scr":)" + std::to_string(i * 100) + ".0}");
+      ASSERT_TRUE(success(saved));
+    }
+    server.signal(SIGKILL);  // right after the last "success"
+  }
+  Child again(args);
+  int port = portOf(again.line());
+  ASSERT_GT(port, 0);
+  auto top = post(port, "/Score.svc/Rest/topscores",
+                  R"({"game":"orvane","report":"all","did":")" + devid + R"(","count":10,"asc":0,"cat":1})");
+  ASSERT_TRUE(success(top));
+  ASSERT_EQ(top["list"].Size(), 1u);
+  EXPECT_STREQ(top["list"][0]["scr"].GetString(), "2000") << "the last answered write, ranked again at start";
+  EXPECT_STREQ(top["rank"].GetString(), "1");
+}
+
+TEST(Process, SigtermStopsGracefullyAndStartUpNeedsACredential) {
+  TempDir dir;
+  {
+    Child server({"--config", config(dir), "--listen", "127.0.0.1:0", "--data", dir.file("data")});
+    int port = portOf(server.line());
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(success(post(port, "/Score.svc/Rest/devid", R"({"game":"orvane"})")));
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.wait(), 0);
+    EXPECT_EQ(httpExchange(port, "GET /health HTTP/1.1\r\nHost: x\r\n\r\n").status, 0) << "no longer listening";
+  }
+  std::string bare = dir.file("bare.conf");
+  std::ofstream(bare) << "threads = 1\n";
+  unsetenv("ORNALY_CREDENTIAL");
+  Child refused({"--config", bare, "--listen", "127.0.0.1:0", "--data", dir.file("data")});
+  EXPECT_EQ(refused.line(), "");
+  EXPECT_EQ(refused.wait(), 2);
+  std::string typo = dir.file("typo.conf");
+  std::ofstream(typo) << "credentail = x\n";
+  Child typoed({"--config", typo});
+  EXPECT_EQ(typoed.wait(), 2) << "an unknown setting is refused";
+}
+
+TEST(Process, TheExampleConfigStartsWithNoSetUp) {
+  TempDir dir;
+  Child server({"--config", ORNALY_SOURCE_DIR "/server/ornaly-server.example.conf", "--listen", "127.0.0.1:0", "--data",
+                dir.file("data")});
+  int port = portOf(server.line());
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(httpExchange(port, "GET /health HTTP/1.1\r\nHost: x\r\n\r\n").status, 200);
+  std::ifstream key(dir.file("data/cipher.key"));
+  std::string secret;
+  EXPECT_TRUE(key >> secret) << "the cipher key is made on first start";
+}
+
+TEST(Process, KeygenPrintsMatchingSettings) {
+  Child keygen({"keygen"});
+  std::vector<std::string> lines;
+  for (std::string l = keygen.line(); !l.empty(); l = keygen.line()) lines.push_back(l);
+  EXPECT_EQ(keygen.wait(), 0);
+  auto value = [&](const std::string& key) {
+    for (const auto& l : lines) {
+      if (l.rfind(key + " = ", 0) == 0) return l.substr(key.size() + 3);
+    }
+    return std::string();
+  };
+  EXPECT_EQ(value("cipher_secret_key").size(), 44u);
+  EXPECT_EQ(value("cipher_game_public_key").size(), 44u);
+  EXPECT_EQ(value("modulus").size(), 88u);
+  EXPECT_EQ(value("delement").size(), 88u);
+}
+
+}  // namespace
+}  // namespace ornaly::testing
