@@ -11,9 +11,7 @@ namespace {
 constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kNonceBytes = crypto_aead_chacha20poly1305_IETF_NPUBBYTES;
 constexpr std::size_t kTagBytes = crypto_aead_chacha20poly1305_IETF_ABYTES;
-constexpr unsigned char kVersion = 1;
-constexpr std::size_t kHeaderBytes = 1 + kKeyBytes + kNonceBytes;
-constexpr char kInfo[] = "ornaly sealed text v1";
+constexpr char kInfo[] = "ornaly-field";
 
 void hmac(const unsigned char* key, std::size_t keySize, const unsigned char* data, std::size_t size,
           unsigned char out[32]) {
@@ -23,15 +21,15 @@ void hmac(const unsigned char* key, std::size_t keySize, const unsigned char* da
   crypto_auth_hmacsha256_final(&state, out);
 }
 
-// HKDF-SHA256 over salt = ephemeral ‖ recipient, one output block (32 bytes).
+// HKDF-SHA256 with an empty salt and one output block (32 bytes).
 void deriveKey(const unsigned char shared[32], const unsigned char ephemeral[32], const unsigned char recipient[32],
                unsigned char key[32]) {
-  unsigned char salt[64];
-  std::memcpy(salt, ephemeral, 32);
-  std::memcpy(salt + 32, recipient, 32);
+  unsigned char zeroSalt[32] = {};
   unsigned char prk[32];
-  hmac(salt, sizeof salt, shared, 32, prk);
+  hmac(zeroSalt, sizeof zeroSalt, shared, 32, prk);
   std::vector<unsigned char> info(kInfo, kInfo + sizeof kInfo - 1);
+  info.insert(info.end(), ephemeral, ephemeral + 32);
+  info.insert(info.end(), recipient, recipient + 32);
   info.push_back(0x01);
   hmac(prk, sizeof prk, info.data(), info.size(), key);
   sodium_memzero(prk, sizeof prk);
@@ -95,13 +93,12 @@ FieldCipher::FieldCipher(std::string_view secretBase64, std::string_view peerPub
 std::optional<std::string> FieldCipher::open(std::string_view field) const {
   if (!ready_ || field.size() > 8192) return std::nullopt;
   auto raw = fromBase64(field);
-  if (!raw || raw->size() < kHeaderBytes + kTagBytes) return std::nullopt;
+  if (!raw || raw->size() < kKeyBytes + kNonceBytes + kTagBytes) return std::nullopt;
   const auto* bytes = reinterpret_cast<const unsigned char*>(raw->data());
-  if (bytes[0] != kVersion) return std::nullopt;
-  const unsigned char* ephemeral = bytes + 1;
-  const unsigned char* nonce = ephemeral + kKeyBytes;
-  const unsigned char* sealed = bytes + kHeaderBytes;
-  std::size_t sealedSize = raw->size() - kHeaderBytes;
+  const unsigned char* ephemeral = bytes;
+  const unsigned char* nonce = bytes + kKeyBytes;
+  const unsigned char* sealed = nonce + kNonceBytes;
+  std::size_t sealedSize = raw->size() - kKeyBytes - kNonceBytes;
   unsigned char shared[32], key[32];
   // crypto_scalarmult fails on a low-order point (an all-zero shared secret).
   if (crypto_scalarmult(shared, secret_, ephemeral) != 0) return std::nullopt;
@@ -110,7 +107,7 @@ std::optional<std::string> FieldCipher::open(std::string_view field) const {
   std::string plain(sealedSize - kTagBytes, '\0');
   unsigned long long plainSize = 0;
   int rc = crypto_aead_chacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &plainSize,
-                                                     nullptr, sealed, sealedSize, bytes, kHeaderBytes, nonce, key);
+                                                     nullptr, sealed, sealedSize, nullptr, 0, nonce, key);
   sodium_memzero(key, sizeof key);
   if (rc != 0) return std::nullopt;
   plain.resize(plainSize);
@@ -125,14 +122,13 @@ std::optional<std::string> FieldCipher::sealTo(std::string_view text, const unsi
   if (rc != 0) return std::nullopt;
   deriveKey(shared, ephemeral, recipientPublic, key);
   sodium_memzero(shared, sizeof shared);
-  std::vector<unsigned char> out(kHeaderBytes + text.size() + kTagBytes);
-  out[0] = kVersion;
-  std::memcpy(out.data() + 1, ephemeral, kKeyBytes);
-  randombytes_buf(out.data() + 1 + kKeyBytes, kNonceBytes);
+  std::vector<unsigned char> out(kKeyBytes + kNonceBytes + text.size() + kTagBytes);
+  std::memcpy(out.data(), ephemeral, kKeyBytes);
+  randombytes_buf(out.data() + kKeyBytes, kNonceBytes);
   unsigned long long sealedSize = 0;
-  crypto_aead_chacha20poly1305_ietf_encrypt(out.data() + kHeaderBytes, &sealedSize,
-                                            reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                            out.data(), kHeaderBytes, nullptr, out.data() + 1 + kKeyBytes, key);
+  crypto_aead_chacha20poly1305_ietf_encrypt(out.data() + kKeyBytes + kNonceBytes, &sealedSize,
+                                            reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
+                                            0, nullptr, out.data() + kKeyBytes, key);
   sodium_memzero(key, sizeof key);
   return toBase64(out.data(), out.size());
 }

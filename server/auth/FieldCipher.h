@@ -2,11 +2,11 @@
 // The enciphered request fields (user name, password, e-mail): public-key
 // authenticated encryption with X25519, HKDF-SHA256 and ChaCha20-Poly1305.
 //
-// A field is standard base64 of: version byte 1, the sender's ephemeral X25519
-// public key (32 bytes), a nonce (12 bytes), then the ChaCha20-Poly1305 (IETF)
-// ciphertext with its 16-byte tag; the 45 header bytes are the associated data.
-// The key is HKDF-SHA256(ikm = X25519(ephemeral, recipient),
-// salt = ephemeral public ‖ recipient public, info = "ornaly sealed text v1").
+// A field is standard base64 of: the sender's ephemeral X25519 public key
+// (32 bytes), a nonce (12 bytes), then the ChaCha20-Poly1305 (IETF) ciphertext
+// with its 16-byte tag, no associated data. The key is HKDF-SHA256(ikm =
+// X25519(ephemeral, recipient), salt = empty, info = "ornaly-field" ‖
+// ephemeral public ‖ recipient public), 32 bytes.
 //
 // The game holds two key texts of 64 bytes each: "modulus" = server public ‖
 // game public, "delement" = game secret ‖ game public. The server holds its
