@@ -81,9 +81,12 @@ class Ranks {
                                                       std::size_t count) = 0;
   virtual std::optional<std::uint64_t> size(Board board) = 0;
 
-  // Replaces the board's contents with `rows` (the store's rows at start).
-  // Timed boards keep only the rows of the current period; when a player has
-  // several rows the last one wins.
+  // Fills the board from `rows` (the store's rows at start). Timed boards
+  // keep only the rows of the current period; when a player has several rows
+  // the last one wins. An in-process board is replaced by the rows. A shared
+  // board (Redis) that already has entries belongs to instances that are
+  // running and writing: it only gains the players it lacks, since what it
+  // holds is as new as the store or newer, and a load never undoes a write.
   virtual bool load(Board board, std::span<const RankRow> rows) = 0;
 
   // Bytes the backend holds in this process for the board's index.

@@ -174,23 +174,39 @@ bool RedisRanks::load(Board board, std::span<const RankRow> rows) {
   const std::int64_t now = clock_();
   const std::vector<RankRow> kept = rowsToRank(board, rows, now);
   const Key key = keyOf(board, now);
-  if (kept.empty()) return static_cast<bool>(pool_.run(Command{"DEL", key.name}));
-  // Fill a private key, then swap it in with one atomic RENAME so readers
-  // never see a half-loaded board.
+  if (kept.empty()) return true;
+  // An absent board is filled in a private key and put in place by one
+  // RENAMENX, so readers never see it half loaded.
   std::random_device seed;
   const std::string staging = key.name + ":loading:" + std::to_string(seed()) + std::to_string(seed());
-  for (std::size_t start = 0; start < kept.size(); start += loadBatch) {
-    Command add{"ZADD", staging};
-    for (std::size_t i = start; i < std::min(kept.size(), start + loadBatch); ++i) {
-      add.push_back(storedScore(kept[i].score));
-      add.push_back(member(kept[i].player));
-    }
-    // A staging key left by a failed load goes away by itself.
-    if (pool_.run({add, {"EXPIRE", staging, "3600"}}).empty()) return false;
+  if (!addRows(staging, kept, false)) return false;
+  std::vector<Command> swap{{"RENAMENX", staging, key.name}};
+  std::vector<Reply> swapped = pool_.run(swap);
+  if (swapped.empty() || swapped[0]->type != REDIS_REPLY_INTEGER) return false;
+  if (swapped[0]->integer == 0) {
+    // Another instance holds the board: add only the players it lacks.
+    pool_.run(Command{"DEL", staging});
+    if (!addRows(key.name, kept, true)) return false;
   }
-  std::vector<Command> swap{{"RENAME", staging, key.name}, {"PERSIST", key.name}};
-  expire(swap, key);
-  return !pool_.run(swap).empty();
+  std::vector<Command> settle{{"PERSIST", key.name}};
+  expire(settle, key);
+  return !pool_.run(settle).empty();
+}
+
+bool RedisRanks::addRows(const std::string& key, const std::vector<RankRow>& rows, bool onlyMissing) {
+  for (std::size_t start = 0; start < rows.size(); start += loadBatch) {
+    Command add{"ZADD", key};
+    if (onlyMissing) add.push_back("NX");
+    for (std::size_t i = start; i < std::min(rows.size(), start + loadBatch); ++i) {
+      add.push_back(storedScore(rows[i].score));
+      add.push_back(member(rows[i].player));
+    }
+    std::vector<Command> batch{add};
+    // A staging key left by a failed load goes away by itself.
+    if (!onlyMissing) batch.push_back({"EXPIRE", key, "3600"});
+    if (pool_.run(batch).empty()) return false;
+  }
+  return true;
 }
 
 std::size_t RedisRanks::memoryBytes(Board) const { return 0; }

@@ -39,6 +39,8 @@ class RedisRanks final : public Ranks {
   // Adds the expiry of a timed key to a batch that writes it. The time to live
   // is relative, so Redis's own clock does not matter.
   void expire(std::vector<Command>& batch, const Key& key) const;
+  // ZADDs the rows in batches; onlyMissing keeps the entries already there.
+  bool addRows(const std::string& key, const std::vector<RankRow>& rows, bool onlyMissing);
   std::optional<std::vector<RankEntry>> entries(const redisReply& pairs, std::uint64_t firstRank) const;
 
   std::string prefix_;

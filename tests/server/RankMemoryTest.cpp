@@ -60,5 +60,15 @@ TEST(RankMemory, ARebuiltBoardEqualsOneBuiltBySettingEachRow) {
   EXPECT_EQ(rebuilt.top(Board::coins, rows.size()), incremental.top(Board::coins, rows.size()));
 }
 
+TEST(RankMemory, ALoadReplacesWhatTheBoardHeld) {
+  MemoryRanks ranks;
+  ASSERT_TRUE(ranks.set(Board::allTime, 99, 1));
+  ASSERT_TRUE(ranks.load(Board::allTime, std::vector<RankRow>{{1, 5, 0}}));
+  EXPECT_EQ(ranks.rank(Board::allTime, 99), Standing{});
+  EXPECT_EQ(ranks.rank(Board::allTime, 1), (Standing{1, 5}));
+  ASSERT_TRUE(ranks.load(Board::allTime, {}));
+  EXPECT_EQ(ranks.size(Board::allTime), 0u);
+}
+
 }  // namespace
 }  // namespace ornaly::rank

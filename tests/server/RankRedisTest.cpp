@@ -49,9 +49,9 @@ TEST_F(RankRedis, TwoInstancesOnOneRedisAnswerTheSameRanks) {
     }
   }
   EXPECT_EQ(first->rank(Board::allTime, 17), Standing{});
-  // A board rebuilt by one instance is what the other reads.
-  ASSERT_TRUE(first->load(Board::coins, std::vector<RankRow>{{5, 1, 0}, {6, 2, 0}}));
-  EXPECT_EQ(second->top(Board::coins, 10), (std::vector<RankEntry>{{6, 2, 1}, {5, 1, 2}}));
+  // What one instance loads is what the other reads.
+  ASSERT_TRUE(first->load(Board::coins, std::vector<RankRow>{{1001, 1000, 0}, {1002, 999, 0}}));
+  EXPECT_EQ(second->top(Board::coins, 2), (std::vector<RankEntry>{{1001, 1000, 1}, {1002, 999, 2}}));
 }
 
 TEST_F(RankRedis, AgreesWithTheInProcessIndexIncludingTiesAndNegativeIds) {
@@ -75,6 +75,28 @@ TEST_F(RankRedis, AgreesWithTheInProcessIndexIncludingTiesAndNegativeIds) {
     ASSERT_EQ(memory.rank(Board::weekly, row.player), redis->rank(Board::weekly, row.player)) << row.player;
     ASSERT_EQ(memory.ahead(Board::weekly, row.player, 3), redis->ahead(Board::weekly, row.player, 3)) << row.player;
   }
+}
+
+// An instance starting while others run loads rows read from the store a
+// moment ago; the others' newer writes must survive it.
+TEST_F(RankRedis, ALoadIntoABoardInUseOnlyAddsMissingPlayers) {
+  const RankSettings shared = redisRankSettings();
+  std::unique_ptr<Ranks> running = makeRanks(shared, fixedClock());
+  std::unique_ptr<Ranks> starting = makeRanks(shared, fixedClock());
+  ASSERT_TRUE(running && starting);
+  ASSERT_TRUE(running->set(Board::allTime, 1, 700));  // newer than the store's row below
+  ASSERT_TRUE(starting->load(Board::allTime, std::vector<RankRow>{{1, 500, 0}, {2, 600, 0}}));
+  EXPECT_EQ(running->top(Board::allTime, 5), (std::vector<RankEntry>{{1, 700, 1}, {2, 600, 2}}));
+  // An absent board is created whole, and keeps no expiry left by the load.
+  ASSERT_TRUE(starting->load(Board::coins, std::vector<RankRow>{{3, 9, 0}}));
+  EXPECT_EQ(running->top(Board::coins, 5), (std::vector<RankEntry>{{3, 9, 1}}));
+  redisContext* context = redisConnect("127.0.0.1", shared.redisPort);
+  ASSERT_TRUE(context && !context->err);
+  auto* ttl = static_cast<redisReply*>(redisCommand(context, "TTL %s", (shared.redisKeyPrefix + ":coins").c_str()));
+  ASSERT_TRUE(ttl);
+  EXPECT_EQ(ttl->integer, -1);
+  freeReplyObject(ttl);
+  redisFree(context);
 }
 
 TEST_F(RankRedis, TimedBoardsLiveInKeysThatExpire) {
