@@ -1,10 +1,13 @@
 #include "game/app/AppDelegate.h"
 
+#include "engine/core/Log.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "game/app/CrossPromotionSeam.h"
 #include "game/app/FirstScreen.h"
+#include "game/app/MachinePlaceholder.h"
+#include "game/app/StartScreens.h"
 #include "game/app/SplashScene.h"
 #include "game/host/JavaInvoke.h"
 #include "game/state/gameData.h"
@@ -31,7 +34,25 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
   engine::FileUtils::getInstance()->setSearchPaths(searchPaths(javaInvoke::getFileDir()));
   director->setAnimationInterval(kFrameInterval);
-  director->runWithScene(firstScene());
+  const std::string credits = options().value("credits");
+  if (options().headless && !credits.empty() && !setScriptedCredits(credits)) {
+    engine::logf(engine::LogLevel::Error, "app", "--credits %s: not a whole number of credits", credits.c_str());
+    return false;
+  }
+  const std::string start = options().value("start");
+  if (start.empty()) {
+    director->runWithScene(firstScene());
+    return true;
+  }
+  auto game = startScreenScene(start);
+  if (!game) {
+    std::string known;
+    for (const std::string& name : startScreenNames()) known += " " + name;
+    engine::logf(engine::LogLevel::Error, "app", "--start %s: no such screen (known:%s)", start.c_str(), known.c_str());
+    return false;
+  }
+  director->runWithScene(MachinePlaceholder::scene());
+  director->pushScene(game);
   return true;
 }
 
