@@ -6,7 +6,6 @@
 #include "engine/platform/FileUtils.h"
 #include "game/app/CrossPromotionSeam.h"
 #include "game/app/FirstScreen.h"
-#include "game/app/MachinePlaceholder.h"
 #include "game/app/StartScreens.h"
 #include "game/app/SplashScene.h"
 #include "game/host/JavaInvoke.h"
@@ -44,16 +43,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->runWithScene(firstScene());
     return true;
   }
-  auto game = startScreenScene(start);
-  if (!game) {
-    std::string known;
-    for (const std::string& name : startScreenNames()) known += " " + name;
-    engine::logf(engine::LogLevel::Error, "app", "--start %s: no such screen (known:%s)", start.c_str(), known.c_str());
-    return false;
-  }
-  director->runWithScene(MachinePlaceholder::scene());
-  director->pushScene(game);
-  return true;
+  return startOnScreen(start, options().seed);
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -1,10 +1,15 @@
 #include "game/app/StartScreens.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
+#include "engine/core/Log.h"
+#include "engine/core/Seams.h"
+#include "engine/platform/Director.h"
 #include "game/bonus/MatakaScene.h"
 #include "game/bonus/VideoPokerScene.h"
+#include "game/slot/gameScene.h"
 #include "game/state/gameData.h"
 
 namespace {
@@ -25,6 +30,21 @@ engine::Ptr<engine::Scene> startScreenScene(const std::string& name) {
   for (const auto& [known, factory] : startScreens())
     if (known == name) return factory();
   return nullptr;
+}
+
+bool startOnScreen(const std::string& name, std::optional<uint64_t> seed) {
+  const std::vector<std::string> known = startScreenNames();
+  if (std::find(known.begin(), known.end(), name) == known.end()) {
+    std::string names;
+    for (const std::string& each : known) names += " " + each;
+    engine::logf(engine::LogLevel::Error, "app", "--start %s: no such screen (known:%s)", name.c_str(), names.c_str());
+    return false;
+  }
+  auto* director = engine::Director::getInstance();
+  director->runWithScene(gameScene::scene());
+  if (seed) engine::seedRandom(*seed);
+  director->pushScene(startScreenScene(name));
+  return true;
 }
 
 std::vector<std::string> startScreenNames() {

@@ -9,11 +9,11 @@
 #include "engine/platform/NotificationCenter.h"
 #include "game/bonus/CardDraws.h"
 #include "game/bonus/CardDump.h"
-#include "game/bonus/CardGameLinks.h"
 #include "game/bonus/CardGameRules.h"
 #include "game/bonus/CardGameText.h"
 #include "game/bonus/VideoHelpScene.h"
 #include "game/host/JavaInvoke.h"
+#include "game/slot/MachineScreens.h"
 #include "game/state/gameData.h"
 #include "game/ui/gameSound.h"
 
@@ -355,30 +355,37 @@ void VideoPokerScene::cashOutCallback(engine::Ref* /*sender*/) {
   javaInvoke::showLeaderBoard(bonus::wholeText(gameData::getData()->score), 4);
 }
 
+// The leaderboard, support screen and settings dialog are the ones the
+// machine opens; a screen not part of the game yet leaves its button a click.
 void VideoPokerScene::leaderCallback(engine::Ref* /*sender*/) {
   gameSound::playEffect("menu");
-  pushLeaderboardScene();
+  if (const auto& leaderboard = machineScreens().leaderboard)
+    if (auto scene = leaderboard()) engine::Director::getInstance()->pushScene(scene);
 }
 
 void VideoPokerScene::supportCallback(engine::Ref* /*sender*/) {
   gameSound::playEffect("menu");
-  pushSupportScene();
+  if (const auto& support = machineScreens().support)
+    if (auto scene = support()) engine::Director::getInstance()->pushScene(scene);
 }
 
 void VideoPokerScene::settingsCallback(engine::Ref* /*sender*/) {
   gameSound::playEffect("menu");
-  openSettingsDialog(this);
+  if (const auto& settings = machineScreens().settingsDialog) showDialog(settings());
 }
 
 void VideoPokerScene::helpCallback(engine::Ref* /*sender*/) {
   gameSound::playEffect("menu");
-  auto help = engine::createNode<VideoHelpScene>();
-  if (!help) return;
+  showDialog(engine::createNode<VideoHelpScene>());
+}
+
+void VideoPokerScene::showDialog(const engine::Ptr<GraphicsBase>& dialog) {
+  if (!dialog) return;
   dialogOpen = true;
-  help->dialogOwner = this;
-  help->setPosition(static_cast<float>(screenWidth / 2 - help->screenWidth / 2),
-                    static_cast<float>(screenHeight / 2 - help->screenHeight / 2));
-  addChild(help, static_cast<int>(getChildrenCount()) + 1);
+  dialog->dialogOwner = this;
+  dialog->setPosition(static_cast<float>(screenWidth / 2 - dialog->screenWidth / 2),
+                      static_cast<float>(screenHeight / 2 - dialog->screenHeight / 2));
+  addChild(dialog, static_cast<int>(getChildrenCount()) + 1);
 }
 
 void VideoPokerScene::setBottomButtonsEnabled(bool enabled) {

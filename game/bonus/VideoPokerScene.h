@@ -75,6 +75,8 @@ class VideoPokerScene : public GraphicsBase {
   void shiftCardUp(int position, bool up);
   void displayWin();
   void determineWin();
+  // Over this screen without a zoom; its buttons wait until it closes.
+  void showDialog(const engine::Ptr<GraphicsBase>& dialog);
   void setBottomButtonsEnabled(bool enabled);
   void setHoldButtonsShown(bool shown);
   void showCredits();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/EventDispatcher.h"
 #include "game/state/gameData.h"
 #include "tests/game/support/CardTable.h"
 #include "tests/game/support/ScreenFixture.h"
@@ -25,6 +26,22 @@ TEST_F(StartScreensTest, EveryKnownNameMakesItsGameAndOthersNothing) {
     EXPECT_EQ(scene->getChildren().front()->typeName(), screens[i]);
   }
   for (const char* unknown : {"", "VideoPoker", "wheel", "mataka "}) EXPECT_FALSE(startScreenScene(unknown)) << unknown;
+}
+
+TEST_F(StartScreensTest, AStartedGameSitsOverTheMachineAndHandsItsCreditsListenerBack) {
+  EXPECT_FALSE(startOnScreen("roulette", std::nullopt));
+  EXPECT_EQ(director()->getSceneCount(), 0u) << "an unknown name starts nothing";
+  ASSERT_TRUE(startOnScreen("videopoker", 7));
+  frames(2);
+  ASSERT_EQ(director()->getSceneCount(), 2u);
+  const engine::Node* poker = director()->getRunningScene()->getChildren().front().get();
+  EXPECT_EQ(poker->typeName(), "VideoPokerScene");
+  EXPECT_EQ(GraphicsBase::scoreCallBack, poker);
+  director()->getEventDispatcher()->keyReleased(engine::KeyCode::Back);
+  frames(2);
+  ASSERT_EQ(director()->getSceneCount(), 1u);
+  ASSERT_NE(GraphicsBase::scoreCallBack, nullptr) << "the machine listens for the credits again";
+  EXPECT_EQ(GraphicsBase::scoreCallBack->typeName(), "gameScene");
 }
 
 TEST_F(StartScreensTest, ScriptedCreditsTakeOnlyAWholeNumberInRange) {
