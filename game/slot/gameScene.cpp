@@ -125,7 +125,7 @@ void gameScene::pushScreen(const MachineScreens::Screen& factory) {
   if (auto next = factory()) engine::Director::getInstance()->pushScene(next.get());
 }
 
-void gameScene::openDialog(const MachineScreens::Dialog& factory) {
+void gameScene::showRegisteredDialog(const MachineScreens::Dialog& factory) {
   if (!factory) return;
   if (auto dialog = factory()) showDialogZoomed(this, dialog.get());
 }
@@ -145,13 +145,13 @@ void gameScene::leaderCallback(engine::Ref* /*sender*/) {
 void gameScene::settingsCallback(engine::Ref* /*sender*/) {
   if (!acceptsTaps()) return;
   gameSound::playEffect("menu");
-  openDialog(machineScreens().settingsDialog);
+  showRegisteredDialog(machineScreens().settingsDialog);
 }
 
 void gameScene::helpCallback(engine::Ref* /*sender*/) {
   if (!acceptsTaps()) return;
   gameSound::playEffect("menu");
-  openDialog(machineScreens().helpDialog);
+  showRegisteredDialog(machineScreens().helpDialog);
 }
 
 void gameScene::supportCallback(engine::Ref* /*sender*/) {

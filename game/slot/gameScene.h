@@ -167,7 +167,7 @@ class gameScene : public GraphicsBase {
   void refuseSpin();
   void runPerSpinEvents();
   void pushScreen(const MachineScreens::Screen& factory);
-  void openDialog(const MachineScreens::Dialog& factory);
+  void showRegisteredDialog(const MachineScreens::Dialog& factory);
   // Everything above the reels is gated while a dialog is open.
   bool acceptsTaps() const { return !dialogOpen && !isClosing(); }
 };
