@@ -41,6 +41,10 @@ bool wheelLayer::cardScreenLayer(int windowHeight, int cellWidthValue, int cellH
   return true;
 }
 
+int wheelLayer::restingIndex() const {
+  return stopped ? shownIndex : slot::previousIndex(shownIndex, itemCount);
+}
+
 float wheelLayer::targetOffset() const {
   return static_cast<float>(cellHeight * (shownIndex - (repeats - 1) * itemCount));
 }

@@ -31,8 +31,10 @@ class wheelLayer : public GraphicsBase, public engine::TableViewDataSource, publ
   void spin();
   void nudge();
 
-  // The symbol shown now (what pays).
-  const shapeItem& shownItem() const { return *strip[static_cast<size_t>(shownIndex)]; }
+  // The symbol in the window at rest (what pays); while the reel moves, the
+  // one it will come to rest on.
+  const shapeItem& shownItem() const { return *strip[static_cast<size_t>(restingIndex())]; }
+  int restingIndex() const;
   engine::TableView* getTable() const { return table.get(); }
   // Where the content offset rests once the current move has ended.
   float targetOffset() const;
