@@ -8,6 +8,7 @@
 #include "engine/platform/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/bonus/CardDump.h"
+#include "game/bonus/CardGameRefusal.h"
 #include "game/bonus/CardGameRules.h"
 #include "game/bonus/CardGameText.h"
 #include "game/state/gameData.h"
@@ -18,7 +19,7 @@ constexpr const char* kRules =
     "Two cards will be dealt, you bet on third card; if third card face value is between first two cards you win, "
     "on win thrice of bet are paid. Ace has highest rank.";
 constexpr const char* kJackpotNote = "Jackpot: 100000 [3 drawn cards are face card]";
-constexpr const char* kNotEnoughCredits = "Credits are not sufficient";
+constexpr float kRefusalTop = 720;
 const engine::Color4B kBlack(0, 0, 0, 255);
 const engine::Color4B kGreen(0, 170, 0, 255);
 const engine::Color4B kRed(220, 0, 0, 255);
@@ -124,8 +125,8 @@ void MatakaScene::updateControl() {
 
 bool MatakaScene::creditsCoverBet() {
   if (bonus::creditsCover(gameData::getData()->score, bet)) return true;
-  showMessageBubble(static_cast<float>(screenWidth / 2), static_cast<float>(screenHeight / 2), kNotEnoughCredits,
-                    textSize(1), 100);
+  // Over the third card's place, clear of the message and result above it.
+  showCreditsRefusal(*this, static_cast<float>(screenWidth / 2), kRefusalTop);
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "game/bonus/CardDraws.h"
 #include "game/bonus/CardDump.h"
+#include "game/bonus/CardGameRefusal.h"
 #include "game/bonus/CardGameRules.h"
 #include "game/bonus/CardGameText.h"
 #include "game/bonus/VideoHelpScene.h"
@@ -28,7 +29,7 @@ constexpr float kHoldTop = 546;
 constexpr float kCardPitch = 140;
 const engine::Color4B kOrange(255, 170, 0, 255);
 const engine::Color4B kGreen(0, 170, 0, 255);
-constexpr const char* kNotEnoughCredits = "Credits are not sufficient";
+constexpr float kRefusalTop = 505;
 
 int positionOf(engine::Ref* sender) {
   auto* node = dynamic_cast<engine::Node*>(sender);
@@ -191,8 +192,8 @@ void VideoPokerScene::dealCards() {
   if (phase == kBetweenHands) {
     // A hand the credits cannot pay for is refused, so they never go below zero.
     if (!bonus::creditsCover(data->score, bet)) {
-      showMessageBubble(static_cast<float>(screenWidth / 2), static_cast<float>(screenHeight / 2), kNotEnoughCredits,
-                        textSize(1), 100);
+      // In the empty band of the card screen, below the cards.
+      showCreditsRefusal(*this, static_cast<float>(screenWidth / 2), kRefusalTop);
       return;
     }
     phase = kChoosingHolds;
