@@ -92,11 +92,12 @@ struct Api::Impl {
     std::string error;
     auto fields = Fields::parse(request.body, error);
     if (!fields) return failure(400, error);
-    Call call{services, *fields, request.client};
+    Call call{services, devices, *fields, request.client};
     return kRoutes[route].handler(call);
   }
 
   Services services;
+  DeviceCache devices;
   Metrics metrics;
   std::vector<std::unique_ptr<auth::RateLimiter>> limiters;
 };
@@ -166,7 +167,7 @@ std::optional<store::Account> accountOf(Call& call, const std::string& token, Re
 }
 
 std::optional<store::Device> deviceOf(Call& call, const std::string& key, Response& out) {
-  auto device = auth::looksLikeToken(key) ? call.store().findDevice(auth::tokenHash(key)) : std::nullopt;
+  auto device = auth::looksLikeToken(key) ? call.devices.find(call.store(), auth::tokenHash(key)) : std::nullopt;
   if (!device || device->game != call.settings().scoreGame) {
     out = failure(403, "unknown device, register it first");
     return std::nullopt;

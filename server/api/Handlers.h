@@ -2,6 +2,7 @@
 // What the endpoint families share: one call's context and the helpers that
 // turn a problem into its answer.
 #include "server/api/Api.h"
+#include "server/api/DeviceCache.h"
 #include "server/api/Json.h"
 
 #include <optional>
@@ -10,6 +11,7 @@ namespace ornaly::api {
 
 struct Call {
   Services& services;
+  DeviceCache& devices;
   Fields& in;
   std::string_view client;
 

@@ -110,6 +110,13 @@ bool splitListen(const std::string& listen, http::ServerOptions& out) {
 }
 
 int serve(const Options& o) {
+  // Signals are taken by one watcher thread: block them before any thread
+  // (the store's checkpointer, the server's pool) starts, so all inherit it.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   auto settings = loadSettings(o);
   if (!settings) return 2;
   if (settings->credential.empty()) {
@@ -153,12 +160,6 @@ int serve(const Options& o) {
     return 1;
   }
 
-  // Signals are taken by one watcher thread; every other thread blocks them.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread watcher([&] {
     int received = 0;
     sigwait(&signals, &received);

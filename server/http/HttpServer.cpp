@@ -205,6 +205,8 @@ struct HttpServer::Impl {
 
   void startSession(Worker& worker, tcp::socket socket) {
     if (stopping.load()) return;
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     std::shared_ptr<SessionBase> session;
     if (tls) {
       auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(

@@ -4,8 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 
 namespace ornaly::store {
 namespace {
@@ -124,24 +129,74 @@ ScoreEntry readScore(const Bound& row) {
   return e;
 }
 
+// Copies the write-ahead log back into the database on its own connection
+// and thread, so no request waits for a checkpoint (the automatic one runs
+// inside whichever commit crosses the threshold). A passive checkpoint never
+// blocks the writer.
+class Checkpointer {
+ public:
+  explicit Checkpointer(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      log::write(log::Level::warn, "store_checkpointer_off", {{"reason", db_ ? sqlite3_errmsg(db_) : "no memory"}});
+      sqlite3_close(db_);
+      db_ = nullptr;
+      return;
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Checkpointer() {
+    if (!db_) return;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
+      lock.unlock();
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+
+  sqlite3* db_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+};
+
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(sqlite3* db) : db_(db) {}
+  SqliteStore(sqlite3* db, const std::string& path) : db_(db) {
+    if (path != ":memory:") checkpointer_ = std::make_unique<Checkpointer>(path);
+  }
   ~SqliteStore() override {
+    checkpointer_.reset();
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
   }
 
   std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash, std::string_view alias,
                                     std::int64_t now) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     Bound q = prepare("INSERT INTO devices(game, key_hash, alias, created) VALUES(?, ?, ?, ?)");
     if (!q.text(1, game).text(2, keyHash).text(3, alias).integer(4, now).done()) return fail("addDevice");
     return sqlite3_last_insert_rowid(db_);
   }
 
   std::optional<Device> findDevice(std::string_view keyHash) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare("SELECT id, game, alias FROM devices WHERE key_hash = ?");
     q.text(1, keyHash);
     if (q.step() != SQLITE_ROW) return std::nullopt;
@@ -149,19 +204,29 @@ class SqliteStore final : public Store {
   }
 
   bool saveScore(DeviceId device, const ScoreUpdate& u) override {
-    std::lock_guard lock(mutex_);
-    Bound q = prepare(
-        "INSERT INTO scores(device, name, city, country, score, posted, data) VALUES(?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT(device) DO UPDATE SET name = excluded.name, city = excluded.city, "
-        "country = excluded.country, score = excluded.score, posted = excluded.posted, "
-        "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END");
-    bool ok = q.integer(1, device).text(2, u.name).text(3, u.city).text(4, u.country).real(5, u.score)
-                  .integer(6, u.postedAt).text(7, u.data).done();
-    return ok || failed("saveScore");
+    Guard lock(*this, Access::batched);
+    bool ok;
+    {
+      // Scoped: the shared statement is reset before this thread waits.
+      Bound q = prepare(
+          "INSERT INTO scores(device, name, city, country, score, posted, data) VALUES(?, ?, ?, ?, ?, ?, ?) "
+          "ON CONFLICT(device) DO UPDATE SET name = excluded.name, city = excluded.city, "
+          "country = excluded.country, score = excluded.score, posted = excluded.posted, "
+          "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END");
+      ok = q.integer(1, device).text(2, u.name).text(3, u.city).text(4, u.country).real(5, u.score)
+               .integer(6, u.postedAt).text(7, u.data).done();
+    }
+    if (!ok) {
+      failed("saveScore");
+      // An I/O error ends the whole transaction: the batch it held is lost.
+      if (sqlite3_get_autocommit(db_)) endBatch(false);
+      return false;
+    }
+    return lock.awaitCommit();
   }
 
   std::optional<ScoreEntry> findScore(DeviceId device) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare(scoreQuery("WHERE s.device = ?").c_str());
     q.integer(1, device);
     if (q.step() != SQLITE_ROW) return std::nullopt;
@@ -169,7 +234,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<ScoreEntry> findScoreByAlias(std::string_view alias) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare(scoreQuery("WHERE d.alias = ?").c_str());
     q.text(1, alias);
     if (q.step() != SQLITE_ROW) return std::nullopt;
@@ -177,7 +242,7 @@ class SqliteStore final : public Store {
   }
 
   std::vector<ScoreEntry> allScores(std::string_view game) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare(scoreQuery("WHERE d.game = ?").c_str());
     q.text(1, game);
     std::vector<ScoreEntry> rows;
@@ -186,7 +251,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<std::string> deviceBackup(DeviceId device) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare("SELECT data FROM scores WHERE device = ? AND data <> ''");
     q.integer(1, device);
     if (q.step() != SQLITE_ROW) return std::nullopt;
@@ -194,7 +259,7 @@ class SqliteStore final : public Store {
   }
 
   bool linkBackup(AccountId account, std::string_view game, DeviceId device) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     Bound q = prepare(
         "INSERT INTO account_backups(account, game, device) VALUES(?, ?, ?) "
         "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device");
@@ -202,7 +267,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<std::string> accountBackup(AccountId account, std::string_view game) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare(
         "SELECT s.data FROM account_backups b JOIN scores s ON s.device = b.device "
         "WHERE b.account = ? AND b.game = ? AND s.data <> ''");
@@ -212,7 +277,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<AccountId> createAccount(const NewAccount& a) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     Bound q = prepare("INSERT INTO accounts(uid, pass_hash, email, name, alias, created) VALUES(?, ?, ?, ?, ?, ?)");
     q.text(1, a.uid).text(2, a.passwordHash).text(3, a.email).text(4, a.name).text(5, a.alias).integer(6, a.createdAt);
     int rc = q.step();
@@ -222,35 +287,35 @@ class SqliteStore final : public Store {
   }
 
   std::optional<Account> findAccount(AccountId id) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare(accountQuery("WHERE id = ?").c_str());
     q.integer(1, id);
     return oneAccount(q);
   }
 
   std::optional<Account> findAccountByUid(std::string_view uid) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare(accountQuery("WHERE uid = ?").c_str());
     q.text(1, uid);
     return oneAccount(q);
   }
 
   std::optional<Account> findAccountByEmail(std::string_view email) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare(accountQuery("WHERE email = ? COLLATE NOCASE ORDER BY id LIMIT 1").c_str());
     q.text(1, email);
     return oneAccount(q);
   }
 
   std::optional<Account> findAccountByAlias(std::string_view alias) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare(accountQuery("WHERE alias = ?").c_str());
     q.text(1, alias);
     return oneAccount(q);
   }
 
   bool updateProfile(AccountId id, const ProfileUpdate& u) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     if (!exec("BEGIN IMMEDIATE")) return false;
     bool ok;
     {
@@ -265,7 +330,7 @@ class SqliteStore final : public Store {
   }
 
   bool setPassword(AccountId id, std::string_view passwordHash) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     if (!exec("BEGIN IMMEDIATE")) return false;
     bool ok;
     {
@@ -277,14 +342,14 @@ class SqliteStore final : public Store {
   }
 
   bool addToken(std::string_view tokenHash, const Token& t) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     Bound q = prepare("INSERT INTO tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)");
     return q.text(1, tokenHash).integer(2, t.account).integer(3, t.issuedAt).integer(4, t.expiresAt).done() ||
            failed("addToken");
   }
 
   std::optional<Token> findToken(std::string_view tokenHash, std::int64_t now) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare("SELECT account, issued, expires FROM tokens WHERE hash = ? AND revoked = 0 AND expires > ?");
     q.text(1, tokenHash).integer(2, now);
     if (q.step() != SQLITE_ROW) return std::nullopt;
@@ -292,12 +357,12 @@ class SqliteStore final : public Store {
   }
 
   bool revokeTokens(AccountId account) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     return revokeLocked(account) || failed("revokeTokens");
   }
 
   CoinChange changeCoins(AccountId account, std::int64_t delta, std::string_view reason, std::int64_t now) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     if (!exec("BEGIN IMMEDIATE")) return {CoinOutcome::failed, 0};
     std::int64_t balance = 0;
     {
@@ -327,7 +392,7 @@ class SqliteStore final : public Store {
   }
 
   std::vector<CoinAudit> coinAudit(AccountId account) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare("SELECT account, delta, balance_after, reason, at FROM coin_audit WHERE account = ? ORDER BY id");
     q.integer(1, account);
     std::vector<CoinAudit> rows;
@@ -338,7 +403,7 @@ class SqliteStore final : public Store {
   }
 
   std::vector<CoinEntry> allCoins() override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare("SELECT id, alias, name, city, country, coins FROM accounts ORDER BY id");
     std::vector<CoinEntry> rows;
     while (q.step() == SQLITE_ROW) {
@@ -348,7 +413,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<std::int64_t> addMessage(const NewMessage& m) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     Bound q = prepare("INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES(?, ?, ?, ?, ?, ?, ?)");
     q.text(1, m.game).integer(2, m.type).integer(3, m.thid).integer(4, m.account).text(5, m.name).text(6, m.text)
         .integer(7, m.postedAt);
@@ -357,7 +422,7 @@ class SqliteStore final : public Store {
   }
 
   std::vector<Message> listMessages(std::string_view game, int type, std::int64_t index, int count) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare(
         "SELECT m.id, m.game, m.type, m.thid, m.account, a.alias, m.name, m.text, m.posted "
         "FROM messages m JOIN accounts a ON a.id = m.account WHERE m.game = ? AND m.type = ? "
@@ -372,7 +437,7 @@ class SqliteStore final : public Store {
   }
 
   bool addReset(std::string_view tokenHash, AccountId account, std::int64_t expiresAt, const OutboxMail& mail) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     if (!exec("BEGIN IMMEDIATE")) return false;
     bool ok;
     {
@@ -387,7 +452,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<AccountId> consumeReset(std::string_view tokenHash, std::int64_t now) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     Bound q = prepare("UPDATE resets SET used = 1 WHERE hash = ? AND used = 0 AND expires > ? RETURNING account");
     q.text(1, tokenHash).integer(2, now);
     if (q.step() != SQLITE_ROW) return std::nullopt;
@@ -397,7 +462,7 @@ class SqliteStore final : public Store {
   }
 
   std::vector<OutboxMail> outbox() override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::read);
     Bound q = prepare("SELECT id, recipient, subject, body, created FROM outbox ORDER BY id");
     std::vector<OutboxMail> rows;
     while (q.step() == SQLITE_ROW) {
@@ -407,12 +472,79 @@ class SqliteStore final : public Store {
   }
 
   bool removeOutboxMail(std::int64_t id) override {
-    std::lock_guard lock(mutex_);
+    Guard lock(*this, Access::write);
     Bound q = prepare("DELETE FROM outbox WHERE id = ?");
     return (q.integer(1, id).done() && sqlite3_changes(db_) == 1) || failed("removeOutboxMail");
   }
 
  private:
+  // Score writes arrive far faster than one commit each allows; they share
+  // transactions instead ("group commit"). A score write runs inside the open
+  // batch and returns only once that batch has committed. The last thread to
+  // leave the lock with nobody queued behind it commits, so a batch grows
+  // exactly while writers keep arriving, up to kMaxBatch. Every other write
+  // first commits an open batch and then runs on its own, as before.
+  enum class Access { read, write, batched };
+  static constexpr int kMaxBatch = 256;
+
+  class Guard {
+   public:
+    Guard(SqliteStore& store, Access access) : store_(store) {
+      store_.queued_.fetch_add(1);
+      lock_ = std::unique_lock(store_.mutex_);
+      store_.queued_.fetch_sub(1);
+      if (access == Access::write) store_.commitBatch();
+      if (access == Access::batched) batch_ = store_.joinBatch();
+    }
+    ~Guard() {
+      if (store_.batchOpen_ && store_.queued_.load() == 0) store_.commitBatch();
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+    // Commits the batch (or waits for whoever does); true once it is durable.
+    bool awaitCommit() {
+      if (batch_ == 0) return false;
+      if (store_.queued_.load() == 0 || store_.batchWriters_ >= kMaxBatch) {
+        store_.commitBatch();
+      } else {
+        store_.committed_.wait(lock_, [this] { return store_.lastClosed_ >= batch_; });
+      }
+      return store_.failedBatches_.count(batch_) == 0;
+    }
+
+   private:
+    SqliteStore& store_;
+    std::unique_lock<std::mutex> lock_;
+    std::uint64_t batch_ = 0;
+  };
+
+  // The open batch's id, opening one when none is; 0 when BEGIN fails.
+  std::uint64_t joinBatch() {
+    if (!batchOpen_) {
+      if (!exec("BEGIN IMMEDIATE")) return 0;
+      batchOpen_ = true;
+      batchWriters_ = 0;
+      ++batchId_;
+    }
+    ++batchWriters_;
+    return batchId_;
+  }
+
+  void commitBatch() {
+    if (!batchOpen_) return;
+    bool ok = exec("COMMIT");
+    if (!ok) exec("ROLLBACK");
+    endBatch(ok);
+  }
+
+  void endBatch(bool ok) {
+    if (!ok) failedBatches_.insert(batchId_);
+    batchOpen_ = false;
+    lastClosed_ = batchId_;
+    committed_.notify_all();
+  }
+
   static std::string accountQuery(const char* where) {
     return std::string("SELECT ") + kAccountColumns + " FROM accounts " + where;
   }
@@ -470,7 +602,15 @@ class SqliteStore final : public Store {
   }
 
   sqlite3* db_;
+  std::unique_ptr<Checkpointer> checkpointer_;
   std::mutex mutex_;
+  std::atomic<int> queued_{0};
+  std::condition_variable committed_;
+  bool batchOpen_ = false;
+  int batchWriters_ = 0;
+  std::uint64_t batchId_ = 0;
+  std::uint64_t lastClosed_ = 0;
+  std::set<std::uint64_t> failedBatches_;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
 };
 
@@ -484,7 +624,9 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, const SqliteOpti
     sqlite3_close(db);
     return nullptr;
   }
-  std::string setup = "PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; ";
+  std::string setup =
+      "PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; "
+      "PRAGMA wal_autocheckpoint = 0; ";
   // Reads run under the store's one lock: served from memory (a mapped file
   // and a 128 MiB page cache) they take microseconds, through a pread per
   // page they serialise every request on the disk (7x fewer myrank/s at a
@@ -499,7 +641,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, const SqliteOpti
     sqlite3_close(db);
     return nullptr;
   }
-  return std::make_unique<SqliteStore>(db);
+  return std::make_unique<SqliteStore>(db, path);
 }
 
 }  // namespace ornaly::store

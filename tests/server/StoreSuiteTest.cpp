@@ -2,6 +2,10 @@
 // StoreSuite.h).
 #include "StoreSuite.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace ornaly::testing {
 namespace {
 
@@ -216,6 +220,38 @@ TEST_P(StoreSuite, EverythingSurvivesAReopen) {
   EXPECT_TRUE(again.findToken("t", 5));
   EXPECT_EQ(again.findAccount(id).value_or(Account{}).coins, 7);
   EXPECT_EQ(again.listMessages("orvane", 1, 0, 10).size(), 1u);
+}
+
+TEST_P(StoreSuite, ConcurrentWritesFromManyThreadsAllLand) {
+  constexpr int kThreads = 8;
+  constexpr int kWrites = 60;
+  std::vector<DeviceId> devices;
+  for (int t = 0; t < kThreads; ++t) {
+    devices.push_back(*db().addDevice("orvane", "key" + std::to_string(t), "alias" + std::to_string(t), 1));
+  }
+  AccountId account = makeAccount(db(), "ann", "p1");
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 1; i <= kWrites; ++i) {
+        if (!db().saveScore(devices[t], {"n", "c", "k", double(t * 1000 + i), i % 7 == 0 ? "QUJD" : "", i})) ++failures;
+        // Other writes and reads interleave with the score writes.
+        if (i % 10 == 0 && !db().addToken("t" + std::to_string(t) + "-" + std::to_string(i), {account, 1, 100})) ++failures;
+        if (i % 5 == 0 && !db().findScore(devices[t])) ++failures;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  Store& again = reopen();
+  for (int t = 0; t < kThreads; ++t) {
+    auto entry = again.findScore(devices[t]);
+    ASSERT_TRUE(entry);
+    EXPECT_DOUBLE_EQ(entry->score, t * 1000 + kWrites) << "the last write of thread " << t;
+    EXPECT_EQ(again.deviceBackup(devices[t]).value_or(""), "QUJD");
+    EXPECT_TRUE(again.findToken("t" + std::to_string(t) + "-60", 50));
+  }
 }
 
 TEST_P(StoreSuite, TextIsStoredVerbatimNeverInterpreted) {
