@@ -1,5 +1,7 @@
 #include "game/app/CrossPromotionSeam.h"
 
-bool crossPromotionReady() { return false; }
+#include "game/app/CrossAds.h"
 
-engine::Ptr<engine::Scene> crossPromotionScene() { return nullptr; }
+bool crossPromotionReady() { return CrossAds::isAdready(); }
+
+engine::Ptr<engine::Scene> crossPromotionScene() { return CrossAds::scene(); }

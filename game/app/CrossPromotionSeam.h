@@ -1,8 +1,6 @@
 #pragma once
-// Where the start-up meets the cross-promotion screen (CrossAds). Until that
-// screen is part of the game its pictures count as absent and it has no scene,
-// so every run starts on the splash. When CrossAds exists, these two bodies
-// become CrossAds::isAdready() and CrossAds::scene().
+// Where the start-up meets the cross-promotion screen: whether its pictures
+// are all present (CrossAds::isAdready) and its scene (CrossAds::scene).
 #include "engine/core/Ref.h"
 #include "engine/scene/Scene.h"
 
