@@ -30,7 +30,9 @@ class GameRun : public ::testing::Test {
 
   // Runs the script without the Java host; returns the exit status and keeps stdout lines.
   int run(const std::string& script) {
-    std::ofstream(dir_ / "run.script") << script;
+    // Without a host the consent is not "0", so the run opens on the cross
+    // promotion; its Back key goes on to the splash.
+    std::ofstream(dir_ / "run.script") << "frames 1\nkey back\n" << script;
     const std::string command = std::string(ORNALY_BINARY_DIR) + "/desktop/ornaly --headless --no-host --data-dir " +
                                 (dir_ / "data").string() + " --seed 3 --clock 1767225600 --script " +
                                 (dir_ / "run.script").string() + " >" + (dir_ / "out.txt").string() + " 2>" +

@@ -31,7 +31,9 @@ class SlotRun : public ::testing::Test {
   // the dumps' "state" objects.
   int run(const std::string& script) {
     states_.clear();
-    std::ofstream(dir_ / "run.script") << script;
+    // Without a host the consent is not "0", so the run opens on the cross
+    // promotion; its Back key goes on to the splash.
+    std::ofstream(dir_ / "run.script") << "frames 1\nkey back\n" << script;
     const std::string command = std::string(ORNALY_BINARY_DIR) + "/desktop/ornaly --headless --no-host --data-dir " +
                                 (dir_ / "data").string() + " --seed 5 --clock 1767225600 --script " +
                                 (dir_ / "run.script").string() + " >" + (dir_ / "out.txt").string() + " 2>" +
