@@ -2,6 +2,8 @@
 // graceful SIGTERM and the operator's commands.
 #include "HttpClient.h"
 #include "TempDir.h"
+#include "server/auth/FieldCipher.h"
+#include "server/auth/Secrets.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -104,10 +106,21 @@ bool success(const rapidjson::Document& doc) {
   return doc.IsObject() && doc.HasMember("status") && doc["status"] == "success";
 }
 
-TEST(Process, ABackupAnsweredSuccessSurvivesKill9) {
+// Enciphers a field to the server whose key sits in its data folder.
+std::string sealFor(const TempDir& dir, const std::string& text) {
+  std::ifstream in(dir.file("data/cipher.key"));
+  std::string secret;
+  in >> secret;
+  auth::FieldCipher server(secret, "");
+  auto pub = auth::fromBase64(server.publicKey()).value_or(std::string(32, '\0'));
+  return auth::FieldCipher::sealTo(text, reinterpret_cast<const unsigned char*>(pub.data())).value_or("");
+}
+
+TEST(Process, WritesAnsweredSuccessSurviveKill9) {
+  ASSERT_TRUE(auth::initialise());
   TempDir dir;
   const std::vector<std::string> args = {"--config", config(dir), "--listen", "127.0.0.1:0", "--data", dir.file("data")};
-  std::string devid;
+  std::string devid, token;
   const std::string data = "eyJzY29yZSI6MTIzNC4wfQ==";
   {
     Child server(args);
@@ -122,6 +135,14 @@ TEST(Process, ABackupAnsweredSuccessSurvivesKill9) {
                             data + R"(","scr":)" + std::to_string(i * 100) + ".0}");
       ASSERT_TRUE(success(saved));
     }
+    ASSERT_TRUE(success(post(port, "/users.svc/Rest/account1",
+                             R"({"name":"Ann","email":")" + sealFor(dir, "") + R"(","uid":")" + sealFor(dir, "annie") +
+                                 R"(","pass":")" + sealFor(dir, "secret1") + R"(","type":1})")));
+    auto login = post(port, "/users.svc/Rest/valid1",
+                      R"({"uid":")" + sealFor(dir, "annie") + R"(","pass":")" + sealFor(dir, "secret1") + R"("})");
+    ASSERT_TRUE(success(login));
+    token = login["pid"].GetString();
+    ASSERT_TRUE(success(post(port, "/users.svc/Rest/credits", R"({"pid":")" + token + R"(","crd":"7","op":1})")));
     server.signal(SIGKILL);  // right after the last "success"
   }
   Child again(args);
@@ -133,6 +154,9 @@ TEST(Process, ABackupAnsweredSuccessSurvivesKill9) {
   ASSERT_EQ(top["list"].Size(), 1u);
   EXPECT_STREQ(top["list"][0]["scr"].GetString(), "2000") << "the last answered write, ranked again at start";
   EXPECT_STREQ(top["rank"].GetString(), "1");
+  auto coins = post(port, "/users.svc/Rest/coins", R"({"pid":")" + token + R"("})");
+  ASSERT_TRUE(success(coins)) << "the login token survived too";
+  EXPECT_STREQ(coins["crd"].GetString(), "7");
 }
 
 TEST(Process, SigtermStopsGracefullyAndStartUpNeedsACredential) {
