@@ -30,6 +30,8 @@ constexpr float kCardPitch = 140;
 const engine::Color4B kOrange(255, 170, 0, 255);
 const engine::Color4B kGreen(0, 170, 0, 255);
 constexpr float kRefusalTop = 505;
+// A number keeps this margin to each side of its display plate.
+constexpr float kDisplayMargin = 18;
 
 int positionOf(engine::Ref* sender) {
   auto* node = dynamic_cast<engine::Node*>(sender);
@@ -168,6 +170,14 @@ void VideoPokerScene::initGame1() {
   paidLabel_ = addBMDigitLabel(displaysLeft + 127, 911, "0", digitSize);
   betLabel_ = addBMDigitLabel(displaysLeft + 337, 911, std::to_string(bet), digitSize);
   creditsLabel_ = addBMDigitLabel(displaysLeft + 577, 911, bonus::wholeText(gameData::getData()->score), digitSize);
+  const auto display = [this](engine::LabelBMFont* label, float plateWidth) {
+    digitDisplays_.push_back({label, label->getScaleX(), plateWidth - 2 * kDisplayMargin});
+  };
+  display(gamesLabel_, 236);
+  display(paidLabel_, 230);
+  display(betLabel_, 176);
+  display(creditsLabel_, 312);
+  scheduleUpdate();
   addLabel(displaysLeft + 127, 981, "WIN PAID", captionSize);
   addLabel(displaysLeft + 337, 981, "BET", captionSize);
   addLabel(displaysLeft + 577, 981, "CREDITS", captionSize);
@@ -400,6 +410,14 @@ void VideoPokerScene::setHoldButtonsShown(bool shown) {
 void VideoPokerScene::showCredits() {
   // One frame: it also ends a roll still running on the display.
   updateLabelText(creditsLabel_, gameData::getData()->score, 1);
+}
+
+void VideoPokerScene::update(float /*dt*/) {
+  for (const DigitDisplay& display : digitDisplays_) {
+    const float width = display.label->getContentSize().width;
+    const float scale = width * display.scale > display.maxWidth ? display.maxWidth / width : display.scale;
+    display.label->setScale(scale);
+  }
 }
 
 // --- listeners and leaving --------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/scene/Label.h"
@@ -46,6 +47,8 @@ class VideoPokerScene : public GraphicsBase {
   // Kind 1 or 2 with a text: the rank; kind 3: the credits text.
   void notificationScore(int kind, const std::string& value) override;
   void inspect(engine::JsonWriter& out) const override;
+  // Keeps every digit display's number inside its plate, also mid-roll.
+  void update(float dt) override;
 
   static constexpr const char* kFolder = "videopoker/";
   static constexpr float kFlipSeconds = 0.25f;
@@ -103,6 +106,12 @@ class VideoPokerScene : public GraphicsBase {
   engine::LabelBMFont* creditsLabel_ = nullptr;
   engine::LabelBMFont* betLabel_ = nullptr;
   engine::LabelBMFont* paidLabel_ = nullptr;
+  struct DigitDisplay {
+    engine::LabelBMFont* label;
+    float scale;     // the display's own size
+    float maxWidth;  // inside its plate
+  };
+  std::vector<DigitDisplay> digitDisplays_;
 
   // The credits listener before this screen took the role; retained so it
   // can be handed back safely.

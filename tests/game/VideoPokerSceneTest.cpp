@@ -7,6 +7,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -306,6 +307,39 @@ TEST_F(VideoPokerTest, AStoredCardBackWithoutAPictureFallsBackToTheFirst) {
     count(*poker_);
     EXPECT_EQ(backs, 5) << "design " << design;
   }
+}
+
+TEST_F(VideoPokerTest, ALongCreditsNumberStaysInsideItsDisplay) {
+  // The real bitmap font, so the digits have their true widths.
+  for (const char* file : {"font.fnt", "font.png"}) {
+    std::filesystem::create_directories(assetFolder() + "/fonts");
+    std::filesystem::copy_file(std::string(ORNALY_SOURCE_DIR) + "/assets/fonts/" + file,
+                               assetFolder() + "/fonts/" + file);
+  }
+  gameData::getData()->score = 999'999'999'999;
+  director()->popScene();
+  frames(1);
+  open();
+  frames(1);
+  bool found = false;
+  for (const auto& child : poker_->getChildren()) {
+    const auto* digits = dynamic_cast<const engine::LabelBMFont*>(child.get());
+    if (!digits || digits->getString() != "999999999999") continue;
+    found = true;
+    const engine::Rect shown = screenRect(digits);
+    EXPECT_GT(shown.size.width, 200) << "drawn with the real font";
+    // The credits plate: 312 units wide from x = 454.
+    EXPECT_GE(shown.getMinX(), 454);
+    EXPECT_LE(shown.getMaxX(), 454 + 312);
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(VideoPokerTest, BackLeavesEvenWithTheRulesOpen) {
+  tap(kHelpX, kHelpY);
+  director()->getEventDispatcher()->keyReleased(engine::KeyCode::Back);
+  frames(1);
+  EXPECT_EQ(director()->getRunningScene(), machine_->getParent());
 }
 
 TEST(VideoPokerRules, HandNamesAndWhatEachHandPays) {
