@@ -6,6 +6,7 @@
 #include "engine/platform/FileUtils.h"
 #include "game/app/CrossPromotionSeam.h"
 #include "game/app/FirstScreen.h"
+#include "game/app/ShellScreens.h"
 #include "game/app/StartScreens.h"
 #include "game/app/SplashScene.h"
 #include "game/host/JavaInvoke.h"
@@ -29,6 +30,7 @@ engine::Ptr<engine::Scene> AppDelegate::firstScene() {
 bool AppDelegate::applicationDidFinishLaunching() {
   // The launcher has made the view (window or headless target) already.
   gameSound::listenToRecord();
+  registerShellScreens();
   auto* director = engine::Director::getInstance();
   director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
   engine::FileUtils::getInstance()->setSearchPaths(searchPaths(javaInvoke::getFileDir()));
