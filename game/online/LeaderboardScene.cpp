@@ -1,0 +1,205 @@
+// The scene's life: creation by layout, the background service's entry
+// points, login and logout, the pending action after a login, closing.
+#include "game/online/LeaderboardScene.h"
+
+#include <cstdio>
+
+#include "engine/platform/Director.h"
+#include "engine/platform/NotificationCenter.h"
+#include "game/online/JSONX.h"
+#include "game/online/LoginDialog.h"
+#include "game/state/gameData.h"
+
+int32_t LeaderboardScene::UIType = 0;
+bool LeaderboardScene::bRichest = false;
+
+namespace {
+
+std::string wholeNumber(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+const std::string& textOf(engine::Ref* object) {
+  static const std::string none;
+  auto text = dynamic_cast<engine::TextRef*>(object);
+  return text ? text->text() : none;
+}
+
+}  // namespace
+
+engine::Ptr<engine::Scene> LeaderboardScene::scene() {
+  auto scene = engine::Scene::create();
+  if (auto layer = engine::createNode<LeaderboardScene>()) scene->addChild(layer);
+  return scene;
+}
+
+LeaderboardScene::LeaderboardScene() = default;
+
+LeaderboardScene::~LeaderboardScene() {
+  engine::NotificationCenter::instance().removeAllObservers(this);
+  if (listTable) listTable->setDataSource(nullptr);
+}
+
+bool LeaderboardScene::init() {
+  if (!initBase()) return false;
+  widgets = std::make_unique<FormWidgets>(*this, FormStyle::leaderboardScene());
+  silent = false;
+  pendingAction = kNoAction;
+  engine::NotificationCenter::instance().addObserver(
+      this, [this](engine::Ref* text) { scoreUpdateNotification(text); }, "updatescore");
+  scoreText = wholeNumber(gameData::getData()->score);
+  if (UIType == 0) getBackGroundLayer(false, scoreText);
+  return true;
+}
+
+void LeaderboardScene::listenForAnswers() {
+  if (listening) return;
+  listening = true;
+  engine::NotificationCenter::instance().addObserver(
+      this, [this](engine::Ref* envelope) { requestResponse(envelope); }, "httpresponse");
+}
+
+void LeaderboardScene::stopListening() {
+  auto& centre = engine::NotificationCenter::instance();
+  centre.removeObserver(this, "httpresponse");
+  centre.removeObserver(this, "enabledisbalelead");
+  listening = false;
+}
+
+void LeaderboardScene::getUniqueKey() {
+  if (!gameData::getData()->devid.empty()) return;
+  silent = true;
+  listenForAnswers();
+  getDevKey(gameData::gameName);
+}
+
+void LeaderboardScene::getMyLeaderboardRank() {
+  silent = true;
+  listenForAnswers();
+  getMyRank(gameData::gameName, gameData::getData()->devid, "all", 0);
+}
+
+void LeaderboardScene::scoreUpdateNotification(engine::Ref* text) {
+  if (myScoreLabel) myScoreLabel->setString("My Score:   " + textOf(text));
+}
+
+std::string LeaderboardScene::getBackupData() {
+  const gameData* record = gameData::getData();
+  JSONX backup;
+  backup.addfloat("score", static_cast<float>(record->score));
+  backup.addfloat("gamecount", static_cast<float>(record->games));
+  backup.add("sound", "1");
+  return backup.getJSON();
+}
+
+void LeaderboardScene::sendAutomaticBackup(const std::string& backupText) {
+  const gameData* record = gameData::getData();
+  backupdata(gameData::gameName, record->devid, record->name, record->city, record->country,
+             static_cast<float>(record->score), backupText);
+}
+
+void LeaderboardScene::showMessage(engine::Label* label, const std::string& text, bool error) {
+  if (!label) return;
+  label->setColor(error ? engine::Color3B(255, 0, 0) : engine::Color3B(0, 160, 0));
+  label->setString(text);
+}
+
+void LeaderboardScene::openLogin(int32_t action) {
+  engine::NotificationCenter::instance().postText("enabledisbalelead", "0");
+  pendingAction = action;
+  auto dialog = LoginDialog::create();
+  if (!dialog) return;
+  dialog->getLoginLayer(true);
+  LoginDialog::showOver(this, dialog.get());
+  loginDialog = dialog.get();
+}
+
+void LeaderboardScene::loginCallback(engine::Ref* /*sender*/) {
+  gameData* record = gameData::getData();
+  if (!record->pid.empty()) {
+    record->pid.clear();
+    record->save();
+    if (loginLabel) loginLabel->setString("Login");
+    return;
+  }
+  openLogin(kNoAction);
+}
+
+void LeaderboardScene::sendProfileRequest() { LoginDialog::getProfile(gameData::getData()->pid); }
+
+void LeaderboardScene::syncCallback(engine::Ref* /*sender*/) {
+  if (statusLabel) statusLabel->setString("");
+  if (!gameData::getData()->pid.empty()) {
+    sendProfileRequest();
+    return;
+  }
+  openLogin(kSyncProfile);
+}
+
+void LeaderboardScene::userloggedin(engine::Ref* result) {
+  if (!loginLabel || silent) return;
+  loginLabel->setString(textOf(result) == "1" ? "Logout" : "Login");
+  runPendingAction();
+}
+
+void LeaderboardScene::runPendingAction() {
+  // Taken before it runs, so a later unrelated login cannot run it again.
+  const int32_t action = pendingAction;
+  pendingAction = kNoAction;
+  switch (action) {
+    case kSyncProfile:
+      syncCallback(nullptr);
+      break;
+    case kRestoreScore:
+      restoreCallback(nullptr);
+      break;
+    case kBackupScore:
+      backupCallback(nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+void LeaderboardScene::enabledisbalelead(engine::Ref* text) {
+  if (silent) return;
+  auto found = controls.find("0");
+  if (found == controls.end()) return;
+  const bool show = textOf(text) == "1";
+  for (engine::Node* node : found->second) node->setVisible(show);
+}
+
+void LeaderboardScene::closeCallback(engine::Ref* /*sender*/) {
+  auto& centre = engine::NotificationCenter::instance();
+  centre.removeObserver(this, "httpresponse");
+  centre.removeObserver(this, "enabledisbalelead");
+  centre.removeObserver(this, "userloggedin");
+  listening = false;
+  engine::Director::getInstance()->popScene();
+}
+
+void LeaderboardScene::editBoxTextChanged(engine::EditBox* box, const std::string& text) {
+  if (box) box->setText(text);
+}
+
+void LeaderboardScene::inspect(engine::JsonWriter& out) const {
+  GraphicsBase::inspect(out);
+  out.Key("layout");
+  out.Int(UIType);
+  out.Key("currentScreen");
+  out.Int(currentScreen);
+  out.Key("silent");
+  out.Bool(silent);
+  out.Key("pendingAction");
+  out.Int(pendingAction);
+  out.Key("rows");
+  out.Int(static_cast<int>(scoreList.size()));
+  out.Key("status");
+  out.String(statusLabel ? statusLabel->getString().c_str() : "");
+  out.Key("listStatus");
+  out.String(listStatusLabel ? listStatusLabel->getString().c_str() : "");
+  out.Key("myRank");
+  out.String(rankLabel ? rankLabel->getString().c_str() : "");
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The leaderboard and coin-store screen and, without a layout, the background
+// score service. Its network side (requests, the answer dispatcher, silent
+// mode) serves all of its layouts; each layout adds its own screens and the
+// answers it handles.
+//
+// Layouts by UIType: 0 the leaderboard (submit screen and list screens),
+// 1 the coin store, 3 none (the background instance the splash keeps).
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/TableView.h"
+#include "game/online/score.h"
+#include "game/ui/FormWidgets.h"
+#include "game/ui/GraphicsBase.h"
+
+class ServerAnswer;
+
+class LeaderboardScene : public GraphicsBase,
+                         public engine::EditBoxDelegate,
+                         public engine::TableViewDataSource,
+                         public engine::TableViewDelegate {
+ public:
+  static int32_t UIType;
+  static bool bRichest;
+  static constexpr const char* pref = "leaderboard/";
+  static constexpr const char* fontName = "Arial Bold";
+
+  // What a login is followed by (pendingAction).
+  enum PendingAction : int32_t {
+    kNoAction = -1,
+    kSyncProfile = 1,
+    kRestoreScore = 2,
+    kBackupScore = 3,
+    kFetchCoins = 4,
+  };
+  // Screen indices of the leaderboard.
+  enum ScreenIndex : int32_t { kSubmit = 0, kToday, kWeek, kAheadPlayers, kAllTime, kRichest, kScreenCount };
+
+  static engine::Ptr<engine::Scene> scene();
+  LeaderboardScene();
+  ~LeaderboardScene() override;
+  bool init() override;
+
+  // --- requests ----------------------------------------------------------
+  void getDevKey(const std::string& game);
+  static void getMyRank(const std::string& game, const std::string& devID, const std::string& report, int32_t asc);
+  static void getTopScorer(const std::string& game, int32_t count, int32_t asc, const std::string& report,
+                           const std::string& did, int32_t cat);
+  static void getRichestList(const std::string& pid);
+  static void postScore(const std::string& game, const std::string& did, float scr, int32_t ahead);
+  // The score backup, which also posts the score to the leaderboard; data is
+  // the backup text before its base64 encoding.
+  static void backupdata(const std::string& game, const std::string& did, const std::string& name,
+                         const std::string& city, const std::string& cont, float scr, const std::string& data);
+  static void restoreRequest(const std::string& game, const std::string& pid);
+
+  // --- score service -----------------------------------------------------
+  void getUniqueKey();
+  void getMyLeaderboardRank();
+  void requestResponse(engine::Ref* envelope);
+  void scoreUpdateNotification(engine::Ref* text);
+  std::string getBackupData() override;
+
+  // --- leaderboard layout --------------------------------------------------
+  void getBackGroundLayer(bool flag, const std::string& scoreText);
+  void showScreen(int32_t index);
+  std::vector<engine::Node*> getSubmitLayer();
+  std::vector<engine::Node*> getListLayer(int32_t index);
+  void submitScoreCallback(engine::Ref* sender);
+  void todayCallback(engine::Ref* sender);
+  void weekCallback(engine::Ref* sender);
+  void aheadPlayersCallback(engine::Ref* sender);
+  void allCallback(engine::Ref* sender);
+  void richestCallback(engine::Ref* sender);
+  void loginCallback(engine::Ref* sender);
+  void syncCallback(engine::Ref* sender);
+  void postScoreCallback(engine::Ref* sender);
+  void backupCallback(engine::Ref* sender);
+  void restoreCallback(engine::Ref* sender);
+  void closeCallback(engine::Ref* sender);
+  void userloggedin(engine::Ref* result);
+  void enabledisbalelead(engine::Ref* text);
+  // Opens the login form over this screen, the given action to follow.
+  void openLogin(int32_t action);
+
+  // --- entry boxes and the table -------------------------------------------
+  void editBoxTextChanged(engine::EditBox* box, const std::string& text) override;
+  engine::Size cellSizeForTable(engine::TableView* table) override;
+  engine::Ptr<engine::TableViewCell> tableCellAtIndex(engine::TableView* table, ssize_t idx) override;
+  ssize_t numberOfCellsInTableView(engine::TableView* table) override;
+
+  void inspect(engine::JsonWriter& out) const override;
+
+  // --- state (read by the account dialog, the coin store and tests) --------
+  bool silent = false;
+  int32_t pendingAction = kNoAction;
+  std::string scoreText;
+  float textSize = 0;
+  engine::Label* statusLabel = nullptr;
+  engine::Label* listStatusLabel = nullptr;
+  engine::Label* rankLabel = nullptr;
+  engine::Label* loginLabel = nullptr;
+  engine::Label* myScoreLabel = nullptr;
+  engine::MenuItemImage* loginButton = nullptr;
+  engine::MenuItemImage* postScoreButton = nullptr;
+  engine::MenuItemImage* backupScoreButton = nullptr;
+  engine::EditBox* nameBox = nullptr;
+  engine::EditBox* cityBox = nullptr;
+  engine::EditBox* countryBox = nullptr;
+  engine::TableView* listTable = nullptr;
+  std::vector<engine::Ptr<score>> scoreList;
+  std::map<std::string, std::vector<engine::Node*>> controls;
+  int32_t currentScreen = -1;
+  engine::MenuItemImage* currentTab = nullptr;
+  std::array<engine::MenuItemImage*, kScreenCount> tabs{};
+  GraphicsBase* loginDialog = nullptr;
+
+ protected:
+  // The answers of one command word; a layout registers the ones it handles.
+  using AnswerHandler = void (LeaderboardScene::*)(const ServerAnswer& answer);
+  static const std::map<std::string, AnswerHandler>& answerHandlers();
+
+  void answerDevKey(const ServerAnswer& answer);
+  void answerMyRank(const ServerAnswer& answer);
+  void answerList(const ServerAnswer& answer);
+  void answerProfile(const ServerAnswer& answer);
+
+  // Observes "httpresponse" with the dispatcher once (a second call does not
+  // add a second delivery).
+  void listenForAnswers();
+  void stopListening();
+  // Shows a message on the status line in red (error) or green.
+  static void showMessage(engine::Label* label, const std::string& text, bool error);
+  // The backup that follows a device key or a rank answer.
+  void sendAutomaticBackup(const std::string& backupText);
+  void sendProfileRequest();
+  void runPendingAction();
+
+  std::unique_ptr<FormWidgets> widgets;
+  bool listening = false;
+};

@@ -1,0 +1,54 @@
+#include "game/online/ServerAnswer.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/Ref.h"
+
+namespace {
+
+std::string member(const rapidjson::Value& object, const char* key) {
+  if (!object.IsObject()) return {};
+  auto found = object.FindMember(key);
+  if (found == object.MemberEnd() || !found->value.IsString()) return {};
+  return std::string(found->value.GetString(), found->value.GetStringLength());
+}
+
+}  // namespace
+
+ServerAnswer::ServerAnswer(const engine::Ref* envelope) {
+  auto text = dynamic_cast<const engine::TextRef*>(envelope);
+  read(text ? text->text() : std::string());
+}
+
+ServerAnswer::ServerAnswer(const std::string& envelopeText) { read(envelopeText); }
+
+void ServerAnswer::read(const std::string& envelopeText) {
+  rapidjson::Document envelope;
+  envelope.Parse(envelopeText.c_str(), envelopeText.size());
+  if (!envelope.HasParseError()) {
+    command_ = member(envelope, "command");
+    data_ = member(envelope, "data");
+  }
+  answer_.Parse(data_.c_str(), data_.size());
+  if (answer_.HasParseError()) answer_.SetNull();
+}
+
+std::string ServerAnswer::text(const char* key) const { return member(answer_, key); }
+
+std::string ServerAnswer::Row::text(const char* key) const { return member(item_, key); }
+
+std::vector<ServerAnswer::Row> ServerAnswer::rows(const char* key) const {
+  std::vector<Row> out;
+  if (!answer_.IsObject()) return out;
+  auto found = answer_.FindMember(key);
+  if (found == answer_.MemberEnd() || !found->value.IsArray()) return out;
+  for (const auto& item : found->value.GetArray())
+    if (item.IsObject()) out.emplace_back(item);
+  return out;
+}
+
+float leadingNumber(const std::string& text) {
+  const float value = std::strtof(text.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0.0f;
+}
