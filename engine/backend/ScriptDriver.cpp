@@ -1,11 +1,13 @@
 #include "engine/backend/ScriptDriver.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "engine/backend/RenderTarget.h"
 #include "engine/backend/SceneDump.h"
@@ -47,6 +49,7 @@ bool numbers(const std::vector<std::string>& words, size_t count, std::vector<do
 
 // About four hours of game time: more is a typing mistake, not a test.
 constexpr double kMostFrames = 1e6;
+constexpr double kMostSleepSeconds = 60;
 
 int framesFor(double seconds) { return static_cast<int>(std::lround(seconds / ScriptDriver::kFrameTime)); }
 
@@ -159,6 +162,19 @@ bool ScriptDriver::runCommand(const std::vector<std::string>& words, const std::
       return false;
     }
     frames(framesFor(n[0]));
+  } else if (command == "sleep") {
+    // Real time, for answers that come from outside (the host, a server):
+    // frames keep running, one per 1/60 s of the wall clock.
+    if (!numbers(words, 1, n, error)) return false;
+    if (n[0] < 0 || n[0] > kMostSleepSeconds) {
+      error = "sleep: not a time from 0 to 60 seconds: " + words[1];
+      return false;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(n[0]);
+    while (std::chrono::steady_clock::now() < end && !director_.isEnding()) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::duration<double>(kFrameTime));
+    }
   } else if (command == "tap") {
     if (!numbers(words, 2, n, error)) return false;
     input->touchBegan(design(n[0], n[1]));

@@ -1,6 +1,6 @@
 #pragma once
 // Drives the game from a script, one command a line, with fixed 1/60 s frames:
-//   frames N | wait S | tap X Y | drag X1 Y1 X2 Y2 S | key back|return|backspace
+//   frames N | wait S | sleep S (real time) | tap X Y | drag X1 Y1 X2 Y2 S | key back|return|backspace
 //   type TEXT | clock +S | shot FILE.png | dump [FILE] | host NAME ARGS… | quit
 // Points are design units from the top-left, y down. A tap is a touch down,
 // one frame, the touch up and one frame; a drag moves the touch every frame
