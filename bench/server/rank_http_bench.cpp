@@ -4,11 +4,15 @@
 // a few concurrency levels, then a PostgreSQL COUNT(*) rank over the same
 // scores measured in the same run.
 //
-//   rank_http_bench [players] [seconds per figure] [path of ornaly-server]
+//   rank_http_bench [players] [seconds per figure] [memory|redis] [path of ornaly-server]
+//
+// "redis" runs the server with rank_backend = redis on a private redis-server,
+// as instances behind a load balancer would.
 #include "rank_bench_support.h"
 #include "server/auth/Secrets.h"
 #include "server/store/SqliteStore.h"
 #include "support/ChildProcess.h"
+#include "support/RedisServer.h"
 #include "TempDir.h"
 
 #include <arpa/inet.h>
@@ -208,7 +212,12 @@ void load(int port, int threads, int connectionsPerThread, std::int64_t players,
 int main(int argc, char** argv) {
   const std::int64_t players = argc > 1 ? std::atoll(argv[1]) : 1'000'000;
   const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
-  const std::string binary = argc > 3 ? argv[3] : ORNALY_SERVER_BINARY;
+  const std::string backend = argc > 3 ? argv[3] : "memory";
+  const std::string binary = argc > 4 ? argv[4] : ORNALY_SERVER_BINARY;
+  if (backend != "memory" && backend != "redis") {
+    std::printf("unknown rank backend %s (memory or redis)\n", backend.c_str());
+    return 2;
+  }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!auth::initialise()) return 1;
 
@@ -219,10 +228,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("store: %lld ranked players written in %.1f s\n", static_cast<long long>(players), secondsSince(start));
+  std::unique_ptr<testing::RedisServer> redis;
+  if (backend == "redis") {
+    redis = std::make_unique<testing::RedisServer>();
+    if (!redis->running()) {
+      std::printf("redis-server did not start: %s\n", redis->failure().c_str());
+      return 1;
+    }
+  }
   {
     std::ofstream config(dir.file("bench.conf"));
     config << "listen = 127.0.0.1:0\ndata_dir = " << dir.path().string() << "\nthreads = 8\ncredential = "
-           << credential << "\nstore = sqlite\nrank_backend = memory\nscore_game = orvane\n";
+           << credential << "\nstore = sqlite\nscore_game = orvane\nrank_backend = " << backend << "\n";
+    if (redis) config << "redis_port = " << redis->port() << "\n";
   }
   start = Clock::now();
   testing::ChildProcess server({binary, "--config", dir.file("bench.conf")}, dir.file("server.log"));
@@ -231,8 +249,8 @@ int main(int argc, char** argv) {
     std::printf("ornaly-server did not start (log in %s)\n", dir.file("server.log").c_str());
     return 1;
   }
-  std::printf("ornaly-server: listening after %.1f s (ranks rebuilt from the store), 8 server threads\n",
-              secondsSince(start));
+  std::printf("ornaly-server: listening after %.1f s (ranks rebuilt from the store), 8 server threads, %s ranks\n",
+              secondsSince(start), backend.c_str());
   // Client threads beside the server's 8; one request in flight per connection.
   const int clientThreads = 6;
   for (int perThread : {2, 4, 8, 16}) load(port, clientThreads, perThread, players, seconds);
