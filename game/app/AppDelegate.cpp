@@ -9,6 +9,7 @@
 #include "game/app/ShellScreens.h"
 #include "game/app/StartScreens.h"
 #include "game/app/SplashScene.h"
+#include "game/bonus/BonusScreens.h"
 #include "game/host/JavaInvoke.h"
 #include "game/state/gameData.h"
 #include "game/ui/gameSound.h"
@@ -31,6 +32,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   // The launcher has made the view (window or headless target) already.
   gameSound::listenToRecord();
   registerShellScreens();
+  registerBonusScreens();
   auto* director = engine::Director::getInstance();
   director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
   engine::FileUtils::getInstance()->setSearchPaths(searchPaths(javaInvoke::getFileDir()));

@@ -1,0 +1,168 @@
+#include "game/bonus/FortuneWheelScene.h"
+
+#include <cmath>
+
+#include "engine/action/Actions.h"
+#include "engine/platform/Director.h"
+#include "engine/platform/NotificationCenter.h"
+#include "game/state/gameData.h"
+
+namespace {
+
+const engine::Color4B kBlack(0, 0, 0, 255);
+constexpr int kPulseTag = 0x57EE1;
+// The turn slows to a stop, as a wheel left to itself does.
+constexpr float kTurnEaseRate = 2.5f;
+
+const char* const kPrizeNames[bonus::kWheelSegments] = {
+    "SPIN AGAIN", "300", "700", "100", "900", "20", "1200", "400",
+    "JACKPOT STAR", "600", "200", "800", "50", "1000", "250", "500"};
+
+}  // namespace
+
+engine::Ptr<FortuneWheelScene> FortuneWheelScene::create() { return engine::createNode<FortuneWheelScene>(); }
+
+float FortuneWheelScene::textSize(float factor) const {
+  return std::trunc(21.f * visibleSize.width / 480.f * factor);
+}
+
+engine::Label* FortuneWheelScene::addBlackLabel(float x, float y, const std::string& text, float factor) {
+  engine::Label* label = addLabel(x, y, text, textSize(factor));
+  label->setTextColor(kBlack);
+  return label;
+}
+
+bool FortuneWheelScene::init() {
+  if (!initBase()) return false;
+  imageFolder = kFolder;
+  gameData& record = *gameData::getData();
+  // Saved with the next spin.
+  record.wheelspin += 1;
+  visit = {};
+  turning = false;
+  spinAgainLook = false;
+
+  const float cx = static_cast<float>(screenWidth / 2);
+  const float cy = static_cast<float>(screenHeight / 2);
+  addGraphics(cx - 343, cy - 261, image("bgwof.png"));
+  addGraphics(cx - 286, cy - 309, image("bgwofstrip.png"));
+  addBlackLabel(cx, cy - 269, "Wheel Of Fortune", 1);
+  addButton(cx + 306, cy - 261, image("closewof.png"), nullptr, nullptr, &FortuneWheelScene::closeCallback);
+  spinButton = addButton(cx + 113, cy + 181, image("new-spin-nor.png"), image("new-spin-focus.png"),
+                         image("new-spin-disable.png"), &FortuneWheelScene::spinCallback);
+  addGraphics(cx + 201, cy + 152, image("nospins.png"));
+  spinsLabel = addLabel(cx + 223, cy + 171, "", textSize(0.6f));
+  showSpinsLeft();
+  addBlackLabel(cx + 195, cy - 175, "Jackpot", 1);
+  for (int i = 0; i < 3; ++i) addGraphics(cx + 128 + 45.f * static_cast<float>(i), cy - 135, image("starwof1.png"));
+  addGraphics(cx + 100, cy - 75, image("boxwof.png"));
+  winLabel = addLabel(cx + 195, cy - 46, "0", textSize(0.7f));
+  // The jackpot table: three, two and one stars with what they come to.
+  const char* const amounts[3] = {"6000", "3000", "1500"};
+  for (int row = 0; row < 3; ++row) {
+    const float y = cy - 5 + 50.f * static_cast<float>(row);
+    for (int star = 0; star < 3 - row; ++star)
+      addGraphics(cx + 70 + 45.f * static_cast<float>(star), y, image("starwof.png"));
+    addBlackLabel(cx + 263, y + 21, amounts[row], 0.7f);
+  }
+  addGraphics(100, cy - 213, image("wheel-back.png"));
+  wheel = addGraphics(51, cy - 153, image("wheelfortune.png"));
+  addGraphics(212, cy - 198, image("point.png"));
+  return true;
+}
+
+void FortuneWheelScene::showSpinsLeft() { spinsLabel->setString(std::to_string(gameData::getData()->wheelspin)); }
+
+void FortuneWheelScene::spinCallback(engine::Ref* /*sender*/) {
+  if (turning) return;
+  segment = bonus::drawWheelSegment();
+  gameData& record = *gameData::getData();
+  // A spin granted by spin again or a star while none are left costs nothing.
+  if (record.wheelspin >= 1) {
+    record.wheelspin -= 1;
+    record.save();
+    showSpinsLeft();
+  }
+  spinButton->setEnabled(false);
+  turning = true;
+  wheel->stopAllActions();
+  wheel->setRotation(0);
+  auto turn = engine::RotateBy::create(kTurnSeconds, static_cast<float>(bonus::wheelTurnDegrees(segment)));
+  wheel->runAction(engine::Sequence::create(engine::EaseOut::create(turn, kTurnEaseRate),
+                                            engine::CallFunc::create([this] { spinDone(); })));
+}
+
+void FortuneWheelScene::pay(int32_t credits) {
+  gameData& record = *gameData::getData();
+  record.score += credits;
+  // The spin was saved before the wheel turned; its prize is kept as surely.
+  record.save();
+  engine::NotificationCenter::instance().post("scoreupdate");
+}
+
+void FortuneWheelScene::pulseWin() {
+  winLabel->stopActionByTag(kPulseTag);
+  winLabel->setScale(1.0f);
+  auto shrink = engine::ScaleBy::create(kPulseSeconds, kPulseScale);
+  auto back = engine::ScaleBy::create(kPulseSeconds, 1.0f / kPulseScale);
+  auto pulse = engine::RepeatForever::create(engine::Sequence::create(shrink, back));
+  pulse->setTag(kPulseTag);
+  winLabel->runAction(pulse);
+}
+
+void FortuneWheelScene::spinDone() {
+  turning = false;
+  const bonus::WheelResult result = bonus::applyWheelSegment(visit, segment);
+  if (result.spinAgainLook && !spinAgainLook) {
+    spinAgainLook = true;
+    spinButton->setNormalImage(image("spinagain-nor.png"));
+    spinButton->setSelectedImage(image("spinagain-focus.png"));
+    spinButton->setDisabledImage(image("spinagain-disable.png"));
+  }
+  if (result.extraSpin) spinButton->setEnabled(true);
+  if (!result.showWin) return;
+  if (result.paid > 0) pay(result.paid);
+  winLabel->setString(std::to_string(result.shown));
+  if (gameData::getData()->wheelspin >= 1) spinButton->setEnabled(true);
+  pulseWin();
+}
+
+void FortuneWheelScene::closeCallback(engine::Ref* /*sender*/) {
+  if (turning) return;
+  if (dialogOwner) dialogOwner->dialogOpen = false;
+  engine::NotificationCenter::instance().post("scoreupdate");
+  engine::Director::getInstance()->popScene();
+}
+
+void FortuneWheelScene::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
+  if (key == engine::KeyCode::Back && !dialogOpen) closeCallback(nullptr);
+}
+
+int FortuneWheelScene::segmentAtRest() const {
+  if (turning || !wheel) return -1;
+  return bonus::segmentUnderPointer(wheel->getRotation());
+}
+
+void FortuneWheelScene::inspect(engine::JsonWriter& out) const {
+  GraphicsBase::inspect(out);
+  out.Key("wheelspin");
+  out.Int(gameData::getData()->wheelspin);
+  out.Key("angle");
+  out.Double(wheel ? wheel->getRotation() : 0.0);
+  out.Key("turning");
+  out.Bool(turning);
+  out.Key("prize");
+  const int atRest = segmentAtRest();
+  if (atRest >= 0)
+    out.String(kPrizeNames[atRest]);
+  else
+    out.Null();
+  out.Key("segment");
+  out.Int(atRest);
+  out.Key("stars");
+  out.Int(visit.stars);
+  out.Key("win");
+  out.String(winLabel ? winLabel->getString().c_str() : "");
+  out.Key("spinEnabled");
+  out.Bool(spinButton && spinButton->isEnabled());
+}
