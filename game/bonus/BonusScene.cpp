@@ -94,13 +94,19 @@ BonusScene* BonusScene::getBackGroundLayer(const std::string& /*credits*/) {
 }
 
 void BonusScene::plaBonusCallback(engine::Ref* sender) {
-  // The base ignores taps once the closing zoom has begun: one game per hub.
+  // One game per hub: nothing more once the closing zoom has begun.
+  if (isClosing()) return;
   auto* icon = dynamic_cast<engine::Node*>(sender);
   const int kind = icon ? icon->getTag() : -1;
   if (kind >= 0 && kind < kGameCount && games[static_cast<size_t>(kind)]) {
     auto game = games[static_cast<size_t>(kind)]();
     // A game that could not be built starts nothing; the hub just closes.
-    if (game && !game->getChildren().empty()) engine::Director::getInstance()->pushScene(game);
+    if (game && !game->getChildren().empty()) {
+      engine::Director::getInstance()->pushScene(game);
+      // Its zoom-out waits while the machine is covered; the machine must come
+      // back without the hub on show.
+      setVisible(false);
+    }
   }
   close();
 }
