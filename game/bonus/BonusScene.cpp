@@ -5,6 +5,8 @@
 
 #include "engine/platform/Director.h"
 #include "game/bonus/FortuneWheelScene.h"
+#include "game/bonus/MatakaScene.h"
+#include "game/bonus/VideoPokerScene.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ engine::Ptr<bonusItem> bonusItem::create(const std::string& image, const std::st
 }
 
 std::array<BonusScene::GameFactory, BonusScene::kGameCount> BonusScene::defaultGames() {
-  return {GameFactory{}, GameFactory{wheelScene}, GameFactory{}};
+  return {GameFactory{&VideoPokerScene::scene}, GameFactory{wheelScene}, GameFactory{&MatakaScene::scene}};
 }
 
 bool BonusScene::init() {
