@@ -102,6 +102,13 @@ struct Api::Impl {
   std::vector<std::unique_ptr<auth::RateLimiter>> limiters;
 };
 
+bool hashesPasswords(std::string_view target) {
+  std::size_t route = findRoute(target);
+  if (route >= kRouteCount) return false;
+  std::string_view command = kRoutes[route].command;
+  return command == "login" || command == "account" || command == "updateprofile";
+}
+
 Api::Api(Services services) : impl_(std::make_unique<Impl>(std::move(services))) {}
 Api::~Api() = default;
 

@@ -45,6 +45,10 @@ struct Services {
 
 inline constexpr std::size_t kBodyLimit = 64 * 1024;
 
+// Routes that hash or verify a password (slow by design): the HTTP server
+// runs them off its connection threads.
+bool hashesPasswords(std::string_view target);
+
 class Api {
  public:
   explicit Api(Services services);

@@ -6,6 +6,7 @@
 #include "server/log/ServerLog.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -50,8 +51,8 @@ struct Worker {
 template <class Stream>
 class Session : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
  public:
-  Session(Stream stream, api::Api& api, const std::atomic<bool>& stopping)
-      : stream_(std::move(stream)), api_(api), stopping_(stopping) {
+  Session(Stream stream, api::Api& api, asio::thread_pool& slow, const std::atomic<bool>& stopping)
+      : stream_(std::move(stream)), api_(api), slow_(slow), stopping_(stopping) {
     beast::error_code ec;
     auto peer = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
     client_ = ec ? "unknown" : peer.address().to_string();
@@ -99,12 +100,25 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     auto& request = parser_->get();
     api::Request call{view(request.method_string()), view(request.target()), view(request["KelvoraAuth"]),
                       request.body(), client_};
-    api::Response result = api_.handle(call);
-    bool keepAlive = request.keep_alive() && !stopping_.load();
+    bool keepAlive = request.keep_alive();
+    if (!api::hashesPasswords(call.target)) return respond(api_.handle(call), keepAlive);
+    // Argon2id takes long by design: it runs on the slow pool so the
+    // connection threads keep serving everything else meanwhile. The request
+    // stays in parser_ until the answer is back on this connection's thread.
+    auto executor = stream_.get_executor();
+    asio::post(slow_, [self = this->shared_from_this(), call, keepAlive, work = asio::make_work_guard(executor)] {
+      api::Response result = self->api_.handle(call);
+      asio::post(work.get_executor(), [self, result = std::move(result), keepAlive]() mutable {
+        self->respond(std::move(result), keepAlive);
+      });
+    });
+  }
+
+  void respond(api::Response result, bool keepAlive) {
     response_.emplace();
     response_->set(bhttp::field::content_type, result.contentType);
     response_->body() = std::move(result.body);
-    answer(result.status, {}, keepAlive);
+    answer(result.status, {}, keepAlive && !stopping_.load());
   }
 
   // Writes response_ (or, when body is given, a fresh answer with it).
@@ -144,6 +158,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   Stream stream_;
   api::Api& api_;
+  asio::thread_pool& slow_;
   const std::atomic<bool>& stopping_;
   std::string client_;
   beast::flat_buffer buffer_;
@@ -156,7 +171,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(ServerOptions o, api::Api& a) : options(std::move(o)), api(a) {
+  Impl(ServerOptions o, api::Api& a)
+      : options(std::move(o)), api(a), slow(static_cast<std::size_t>(std::max(2, options.threads / 2))) {
     for (int i = 0; i < std::max(1, options.threads); ++i) workers.push_back(std::make_unique<Worker>());
   }
 
@@ -210,11 +226,11 @@ struct HttpServer::Impl {
     std::shared_ptr<SessionBase> session;
     if (tls) {
       auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-          beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls), api, stopping);
+          beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls), api, slow, stopping);
       s->start();
       session = s;
     } else {
-      auto s = std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), api, stopping);
+      auto s = std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), api, slow, stopping);
       s->start();
       session = s;
     }
@@ -241,6 +257,7 @@ struct HttpServer::Impl {
   ServerOptions options;
   api::Api& api;
   std::vector<std::unique_ptr<Worker>> workers;
+  asio::thread_pool slow;  // password hashing
   std::optional<ssl::context> tls;
   std::optional<tcp::acceptor> acceptor;
   std::size_t next = 0;
@@ -267,6 +284,7 @@ void HttpServer::run() {
   }
   impl_->workers[0]->io.run();
   for (auto& thread : threads) thread.join();
+  impl_->slow.join();
   log::write(log::Level::info, "server_stopped", {});
 }
 

@@ -182,6 +182,27 @@ TEST(Process, SigtermStopsGracefullyAndStartUpNeedsACredential) {
   EXPECT_EQ(typoed.wait(), 2) << "an unknown setting is refused";
 }
 
+TEST(Process, SigtermFinishesARequestInFlight) {
+  ASSERT_TRUE(auth::initialise());
+  TempDir dir;
+  // A password cost high enough that a login is still being answered when
+  // the signal arrives.
+  std::string path = dir.file("slow.conf");
+  std::ofstream(path) << "credential = " << kCredential << "\npwhash_ops = 3\npwhash_memory_kib = 262144\nthreads = 2\n";
+  Child server({"--config", path, "--listen", "127.0.0.1:0", "--data", dir.file("data")});
+  int port = portOf(server.line());
+  ASSERT_GT(port, 0);
+  std::string body = R"({"uid":")" + sealFor(dir, "nobody") + R"(","pass":")" + sealFor(dir, "secret1") + R"("})";
+  HttpAnswer answer;
+  std::thread login([&] { answer = httpExchange(port, gameRequest("/users.svc/Rest/valid1", body, kCredential)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  server.signal(SIGTERM);
+  login.join();
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_NE(answer.body.find("\"valid\":\"no\""), std::string::npos) << answer.body;
+  EXPECT_EQ(server.wait(), 0);
+}
+
 TEST(Process, TheExampleConfigStartsWithNoSetUp) {
   TempDir dir;
   Child server({"--config", ORNALY_SOURCE_DIR "/server/ornaly-server.example.conf", "--listen", "127.0.0.1:0", "--data",
