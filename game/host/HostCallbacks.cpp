@@ -69,7 +69,8 @@ std::string makeEnvelope(const std::string& command, const std::string& data) {
 void httpResponse(const std::string& command, const std::string& data) {
   // Bodies may carry tokens and keys: the log names the command and the size.
   engine::logf(engine::LogLevel::Debug, kTag, "CPP call success: %s (%zu bytes)", command.c_str(), data.size());
-  if (data.empty()) return;
+  // An empty body (no connection) is posted too, so the screen that waits
+  // shows its connection error instead of waiting for ever.
   std::string envelope = makeEnvelope(command, data);
   engine::logf(engine::LogLevel::Debug, kTag, "httpresponse: %s (%zu bytes)", command.c_str(), envelope.size());
   engine::NotificationCenter::instance().postText("httpresponse", std::move(envelope));

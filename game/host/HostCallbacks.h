@@ -9,7 +9,7 @@
 namespace hostcallbacks {
 
 // Wraps (data, command) in the response envelope and posts "httpresponse";
-// an empty data text posts nothing.
+// an empty data text (no connection) is posted as such.
 void httpResponse(const std::string& command, const std::string& data);
 // Posts "rankupdate" with the rank text.
 void rankUpdate(const std::string& rank);

@@ -31,13 +31,14 @@ void LeaderboardScene::requestResponse(engine::Ref* envelope) {
   ServerAnswer answer(envelope);
   engine::logf(engine::LogLevel::Debug, kTag, "response: %s (%zu bytes)", answer.command().c_str(),
                answer.dataSize());
+  auto found = answerHandlers().find(answer.command());
+  // Answers to other screens' requests are not this scene's, connected or not.
+  if (found == answerHandlers().end()) return;
   if (!answer.connected()) {
-    if (silent) return;
-    showMessage(listStatusLabel ? listStatusLabel : statusLabel, "Error! unable to connect", true);
+    if (!silent) showMessage(listStatusLabel ? listStatusLabel : statusLabel, "Error! unable to connect", true);
     return;
   }
-  auto found = answerHandlers().find(answer.command());
-  if (found != answerHandlers().end()) (this->*(found->second))(answer);
+  (this->*(found->second))(answer);
 }
 
 void LeaderboardScene::answerDevKey(const ServerAnswer& answer) {
@@ -94,7 +95,8 @@ void LeaderboardScene::answerList(const ServerAnswer& answer) {
 }
 
 void LeaderboardScene::answerProfile(const ServerAnswer& answer) {
-  if (silent) return;
+  if (silent || !awaitingProfile) return;
+  awaitingProfile = false;
   if (!answer.success()) {
     showMessage(statusLabel, "Error! while retrieving profile", true);
     return;

@@ -127,7 +127,10 @@ void LeaderboardScene::loginCallback(engine::Ref* /*sender*/) {
   openLogin(kNoAction);
 }
 
-void LeaderboardScene::sendProfileRequest() { LoginDialog::getProfile(gameData::getData()->pid); }
+void LeaderboardScene::sendProfileRequest() {
+  awaitingProfile = true;
+  LoginDialog::getProfile(gameData::getData()->pid);
+}
 
 void LeaderboardScene::syncCallback(engine::Ref* /*sender*/) {
   if (statusLabel) statusLabel->setString("");

@@ -145,4 +145,7 @@ class LeaderboardScene : public GraphicsBase,
 
   std::unique_ptr<FormWidgets> widgets;
   bool listening = false;
+  // Set while this scene's own profile request (Sync Profile) is unanswered:
+  // the account dialog's profile answers are not the submit screen's.
+  bool awaitingProfile = false;
 };

@@ -31,7 +31,12 @@ void LoginDialog::requestResponse(engine::Ref* envelope) {
   // Closing itself inside a handler must not free the dialog under it.
   engine::Ptr<LoginDialog> keep(this);
   ServerAnswer answer(envelope);
-  if (!answer.connected() || answer.command() != expectedCommand()) return;
+  if (answer.command() != expectedCommand()) return;
+  // The form tells the player instead of waiting for an answer that will not come.
+  if (!answer.connected()) {
+    showMessage("Error! unable to connect", true);
+    return;
+  }
   const std::string& command = answer.command();
   if (command == "login") {
     answerLogin(answer);

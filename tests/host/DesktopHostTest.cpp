@@ -100,13 +100,13 @@ TEST_F(DesktopHost, ChunkedAnswersAndTextsBeyondTheBasicPlaneArriveWhole) {
   EXPECT_EQ(responses[0], "{\"data\":\"{\\\"name\\\":\\\"\xf0\x9f\x98\x80\xc3\xa9\\\"}\",\"command\":\"profile\"}");
 }
 
-TEST_F(DesktopHost, UnreachableServerAnswersWithAnEmptyBodyAndPostsNothing) {
+TEST_F(DesktopHost, UnreachableServerAnswersWithAnEmptyBody) {
   start("http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()));
   if (IsSkipped()) return;
   LogCapture log;
   javaInvoke::executeHTTPRequest("myrank", "/Score.svc/Rest/rank", "{}");
   ASSERT_TRUE(pumpUntil([&] { return log.contains("CPP call success: myrank (0 bytes)"); }));
-  EXPECT_TRUE(responses.empty());
+  EXPECT_EQ(responses, (std::vector<std::string>{R"({"data":"","command":"myrank"})"}));
   EXPECT_NE(readFile(vmDataFolder() + "/host.log").find("request-failed \"myrank\""), std::string::npos);
 }
 

@@ -60,14 +60,14 @@ TEST_F(HostCommand, LoginResultWritesTheRecordAndSavesItBeforePosting) {
 
 TEST_F(HostCommand, EveryCallbackByName) {
   EXPECT_TRUE(deliver("ApiHTTPResponse", {"devkey", "{\"status\":", "\"success\"}"}));
-  EXPECT_TRUE(deliver("ApiHTTPResponse", {"devkey"}));  // empty body: nothing posted
+  EXPECT_TRUE(deliver("ApiHTTPResponse", {"devkey"}));  // empty body: posted as no connection
   EXPECT_TRUE(deliver("ApiRankUpdate", {"3"}));
   EXPECT_TRUE(deliver("ApiNetworkConnect", {"0"}));
   EXPECT_TRUE(deliver("ApiStartChallenge", {}));
   for (const char* ignored : {"ApiOnBackup", "ApiScoreRestore", "ApiScoreUpdate", "ApiCoinUpdate", "ApiMiniGameDisabled"})
     EXPECT_TRUE(deliver(ignored, {"1"})) << ignored;
   EXPECT_EQ(events, (std::vector<std::string>{R"(httpresponse={"data":"{\"status\": \"success\"}","command":"devkey"})",
-                                              "rankupdate=3", "networkconnection=0", "challengestart"}));
+                                              R"(httpresponse={"data":"","command":"devkey"})", "rankupdate=3", "networkconnection=0", "challengestart"}));
 }
 
 TEST_F(HostCommand, NamesWithOrWithoutPrefixAndInAnyCase) {

@@ -100,7 +100,10 @@ TEST_F(RecordingHost, ResponseCallbackPostsTheEnvelope) {
                  javaText(R"({"status":"success"})"));
   callHostStatic("fireHttpResponse", "(Ljava/lang/String;Ljava/lang/String;)V", javaText("devkey"), javaText(""));
   callHostStatic("fireHttpResponse", "(Ljava/lang/String;Ljava/lang/String;)V", javaText("devkey"), nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{R"(httpresponse={"data":"{\"status\":\"success\"}","command":"devkey"})"}));
+  // An empty or null body arrives as no connection.
+  EXPECT_EQ(events, (std::vector<std::string>{R"(httpresponse={"data":"{\"status\":\"success\"}","command":"devkey"})",
+                                              R"(httpresponse={"data":"","command":"devkey"})",
+                                              R"(httpresponse={"data":"","command":"devkey"})"}));
 }
 
 TEST_F(RecordingHost, RankAndNetworkCallbacksPostTheirTexts) {

@@ -46,7 +46,6 @@ std::string checkResponseInput(const std::string& input) {
       "httpresponse");
   hostcallbacks::httpResponse("fuzz", converted);
   engine::NotificationCenter::instance().removeAllObservers(&observer);
-  if (converted.empty()) return posts == 0 ? "" : "an empty body was posted";
   if (posts != 1) return "a body was not posted exactly once";
   rapidjson::Document envelope;
   envelope.Parse(seen.c_str(), seen.size());

@@ -200,9 +200,9 @@ TEST_F(Envelope, WrapsDataThenCommandAsEscapedStrings) {
   EXPECT_STREQ(envelope["data"].GetString(), R"({"status":"success"})");
 }
 
-TEST_F(Envelope, EmptyBodyPostsNothing) {
+TEST_F(Envelope, EmptyBodyIsPostedAsNoConnection) {
   hostcallbacks::httpResponse("devkey", "");
-  EXPECT_TRUE(posted.empty());
+  EXPECT_EQ(posted, (std::vector<std::string>{R"({"data":"","command":"devkey"})"}));
 }
 
 TEST_F(Envelope, LargeBodiesAreNotCut) {
