@@ -64,7 +64,8 @@ TEST_F(DesktopTls, CertificateForAnotherNameIsRefused) {
   LogCapture log;
   exchange(log);
   EXPECT_TRUE(log.contains("CPP call success: coins (0 bytes)"));
-  EXPECT_TRUE(responses.empty());
+  // Refused: the game hears "no connection", an empty body.
+  EXPECT_EQ(responses, (std::vector<std::string>{R"({"data":"","command":"coins"})"}));
   EXPECT_NE(readFile(vmDataFolder() + "/host.log").find("request-failed \"coins\" \"SSLHandshakeException\""),
             std::string::npos);
 }
@@ -75,7 +76,8 @@ TEST_F(DesktopTls, UntrustedCertificateIsRefused) {
   LogCapture log;
   exchange(log);
   EXPECT_TRUE(log.contains("CPP call success: coins (0 bytes)"));
-  EXPECT_TRUE(responses.empty());
+  // Refused: the game hears "no connection", an empty body.
+  EXPECT_EQ(responses, (std::vector<std::string>{R"({"data":"","command":"coins"})"}));
   EXPECT_NE(readFile(vmDataFolder() + "/host.log").find("request-failed \"coins\" \"SSLHandshakeException\""),
             std::string::npos);
 }
