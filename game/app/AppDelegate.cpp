@@ -11,6 +11,8 @@
 #include "game/app/SplashScene.h"
 #include "game/bonus/BonusScreens.h"
 #include "game/host/JavaInvoke.h"
+#include "game/online/SupportScene.h"
+#include "game/slot/MachineScreens.h"
 #include "game/state/gameData.h"
 #include "game/ui/gameSound.h"
 
@@ -33,6 +35,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   gameSound::listenToRecord();
   registerShellScreens();
   registerBonusScreens();
+  machineScreens().support = &SupportScene::scene;
   auto* director = engine::Director::getInstance();
   director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
   engine::FileUtils::getInstance()->setSearchPaths(searchPaths(javaInvoke::getFileDir()));

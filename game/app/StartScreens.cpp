@@ -9,6 +9,7 @@
 #include "engine/platform/Director.h"
 #include "game/bonus/MatakaScene.h"
 #include "game/bonus/VideoPokerScene.h"
+#include "game/online/SupportScene.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"
 
@@ -20,6 +21,7 @@ const std::vector<std::pair<std::string, SceneFactory>>& startScreens() {
   static const std::vector<std::pair<std::string, SceneFactory>> screens = {
       {"videopoker", &VideoPokerScene::scene},
       {"mataka", &MatakaScene::scene},
+      {"support", &SupportScene::scene},
   };
   return screens;
 }
