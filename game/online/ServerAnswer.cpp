@@ -38,6 +38,12 @@ std::string ServerAnswer::text(const char* key) const { return member(answer_, k
 
 std::string ServerAnswer::Row::text(const char* key) const { return member(item_, key); }
 
+int32_t ServerAnswer::Row::integer(const char* key) const {
+  auto found = item_.FindMember(key);
+  if (found == item_.MemberEnd() || !found->value.IsInt()) return 0;
+  return found->value.GetInt();
+}
+
 std::vector<ServerAnswer::Row> ServerAnswer::rows(const char* key) const {
   std::vector<Row> out;
   if (!answer_.IsObject()) return out;

@@ -3,6 +3,7 @@
 // envelope's "command" and "data" and every member of the answer read as
 // their defaults (empty text, 0, no rows) when absent or of the wrong type; a
 // root that is not an object counts as a failure.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class ServerAnswer {
    public:
     explicit Row(const rapidjson::Value& item) : item_(item) {}
     std::string text(const char* key) const;
+    // An integer member; one out of the 32-bit range or of another kind reads as 0.
+    int32_t integer(const char* key) const;
 
    private:
     const rapidjson::Value& item_;

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/host/JavaInvoke.h"
 #include "game/online/JSONX.h"
-#include "game/online/ResponseEnvelope.h"
+#include "game/online/ServerAnswer.h"
 #include "game/online/SupportScene.h"
 #include "game/state/gameData.h"
 
@@ -30,10 +30,10 @@ void SupportScene::createMessage(const std::string& game, const std::string& pid
 }
 
 void SupportScene::requestResponse(engine::Ref* envelope) {
-  const ResponseEnvelope answer(envelope);
+  const ServerAnswer answer(envelope);
   // Answers may carry player ids: the log names the command and the size only.
   engine::logf(engine::LogLevel::Debug, "support", "response: %s (%zu bytes)", answer.command().c_str(),
-               answer.size());
+               answer.dataSize());
   const std::string& command = answer.command();
   if (!answer.connected()) {
     showStatus(listStatus ? listStatus : postStatus, "Error! unable to connect", true);
@@ -64,12 +64,12 @@ void SupportScene::requestResponse(engine::Ref* envelope) {
   }
 }
 
-void SupportScene::answerMessages(const ResponseEnvelope& answer) {
+void SupportScene::answerMessages(const ServerAnswer& answer) {
   if (!answer.success()) {
     showStatus(listStatus, "Error! while retrieving profile", true);
     return;
   }
-  const auto items = answer.items("itemlist");
+  const auto items = answer.rows("itemlist");
   if (!items.empty()) {
     std::vector<engine::Ptr<supportmessage>> page;
     page.reserve(items.size());
@@ -87,7 +87,7 @@ void SupportScene::answerMessages(const ResponseEnvelope& answer) {
   if (listStatus) listStatus->setString("");
 }
 
-void SupportScene::answerLogin(const ResponseEnvelope& answer) {
+void SupportScene::answerLogin(const ServerAnswer& answer) {
   // Only the answer to the form this screen opened, while it is still shown.
   if (!loginFormOpen()) return;
   gameData* record = gameData::getData();
@@ -102,7 +102,7 @@ void SupportScene::answerLogin(const ResponseEnvelope& answer) {
   record->save();
 
   // The form goes without its own closing; the screen's buttons open again.
-  engine::Ptr<GraphicsBase> form = std::move(loginDialog);
+  engine::Ptr<LoginDialog> form = std::move(loginDialog);
   form->removeFromParent();
   dialogOpen = false;
 

@@ -1,6 +1,5 @@
 #include "game/online/SupportScene.h"
 
-#include "engine/core/Log.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
@@ -9,7 +8,6 @@
 #include "game/state/gameData.h"
 
 int32_t SupportScene::ScreenView = 0;
-std::function<engine::Ptr<GraphicsBase>()> SupportScene::loginForm;
 
 namespace {
 
@@ -269,12 +267,9 @@ void SupportScene::openPostDialog(bool zoomed) {
 }
 
 void SupportScene::openLoginForm(int32_t action) {
-  if (!loginForm) {
-    engine::logMessage(engine::LogLevel::Error, "support", "no login form is registered");
-    return;
-  }
-  auto form = loginForm();
+  auto form = LoginDialog::create();
   if (!form) return;
+  form->getLoginLayer(false);
   pendingAction = action;
   loginDialog = form;
   loginDialog->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -282,7 +277,8 @@ void SupportScene::openLoginForm(int32_t action) {
 }
 
 bool SupportScene::loginFormOpen() const {
-  return loginDialog && loginDialog->getParent() == this && !loginDialog->isClosing();
+  return loginDialog && loginDialog->getParent() == this && !loginDialog->isClosing() &&
+         loginDialog->currentAction == LoginDialog::kLogin;
 }
 
 // --- post dialog ----------------------------------------------------------------

@@ -6,10 +6,9 @@
 // post dialog with getPostMessageLayer).
 //
 // Sending needs an account: without a stored player id the screen opens the
-// login form (made by loginForm) and finishes the action itself when a valid
-// "login" answer arrives while that form is still open.
+// login form and finishes the action itself when a valid "login" answer
+// arrives while that form is still open and logging in.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,11 +17,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/TableView.h"
+#include "game/online/LoginDialog.h"
 #include "game/online/supportmessage.h"
 #include "game/ui/FormWidgets.h"
 #include "game/ui/GraphicsBase.h"
 
-class ResponseEnvelope;
+class ServerAnswer;
 
 class SupportScene : public GraphicsBase,
                      public engine::EditBoxDelegate,
@@ -31,10 +31,6 @@ class SupportScene : public GraphicsBase,
  public:
   static int32_t ScreenView;
   static constexpr const char* pref = "leaderboard/";
-  // Makes the account dialog in its login layout, answering no "login" of
-  // its own; registered by the account dialog. Empty: sending needs a login
-  // that cannot be offered, so nothing happens.
-  static std::function<engine::Ptr<GraphicsBase>()> loginForm;
 
   // Message kinds on the message service.
   static constexpr int32_t kForumMessage = 1;
@@ -86,7 +82,7 @@ class SupportScene : public GraphicsBase,
   int32_t currentScreen = -1;
   // Retained, so an answer arriving after the form closed never reaches a
   // freed form.
-  engine::Ptr<GraphicsBase> loginDialog;
+  engine::Ptr<LoginDialog> loginDialog;
   engine::MenuItemImage* selectedTab = nullptr;
   engine::MenuItemImage* feedbackTab = nullptr;
   engine::MenuItemImage* forumTab = nullptr;
@@ -114,8 +110,8 @@ class SupportScene : public GraphicsBase,
   void openLoginForm(int32_t action);
   // The login form this screen opened, while it is still shown.
   bool loginFormOpen() const;
-  void answerMessages(const ResponseEnvelope& answer);
-  void answerLogin(const ResponseEnvelope& answer);
+  void answerMessages(const ServerAnswer& answer);
+  void answerLogin(const ServerAnswer& answer);
   void stopObserving();
 
   std::unique_ptr<FormWidgets> widgets;

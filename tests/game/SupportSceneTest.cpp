@@ -16,11 +16,6 @@ namespace {
 constexpr engine::Color4B kRed(255, 0, 0, 255);
 constexpr engine::Color4B kGreen(0, 128, 0, 255);
 
-class FakeLoginForm : public GraphicsBase {
- public:
-  bool init() override { return initBase(600, 700); }
-};
-
 class SupportSceneTest : public gametest::ScreenFixture {
  protected:
   SupportSceneTest() {
@@ -29,14 +24,12 @@ class SupportSceneTest : public gametest::ScreenFixture {
                              "buttondisabled1.png"})
       image(std::string("leaderboard/") + name, 160, 85);
     gameData::getData()->load();
-    SupportScene::loginForm = [] { return engine::Ptr<GraphicsBase>(engine::createNode<FakeLoginForm>()); };
     auto root = engine::Scene::create();
     run(root.get());
     director()->pushScene(SupportScene::scene());
     frames(1);
     support = dynamic_cast<SupportScene*>(director()->getRunningScene()->getChildren().front().get());
   }
-  ~SupportSceneTest() override { SupportScene::loginForm = nullptr; }
 
   static void answer(const std::string& command, const std::string& data) {
     engine::NotificationCenter::instance().postText("httpresponse", hostcallbacks::makeEnvelope(command, data));
@@ -289,6 +282,11 @@ TEST_F(SupportSceneTest, ALoginAnswerAfterTheFormClosedIsIgnoredAndAValidOneOpen
 
   support->postMessageCallback(nullptr);
   frames(30);
+  ASSERT_TRUE(support->loginDialog);
+  support->loginDialog->currentAction = LoginDialog::kRecover;
+  answer("login", "{\"status\":\"success\",\"valid\":\"yes\",\"pid\":\"pid-3\"}");
+  EXPECT_TRUE(record->pid.empty()) << "a form that is not logging in is left alone";
+  support->loginDialog->currentAction = LoginDialog::kLogin;
   answer("login", "{\"status\":\"success\",\"valid\":\"yes\",\"pid\":\"pid-3\"}");
   EXPECT_EQ(record->pid, "pid-3");
   auto* dialog = dynamic_cast<SupportScene*>(support->openDialog());
