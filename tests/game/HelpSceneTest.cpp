@@ -13,17 +13,18 @@ namespace {
 
 class HelpTest : public shelltest::ShellFixture {
  protected:
-  HelpScene* open() {
+  // Kept by the test too, so it can be looked at after it has closed.
+  engine::Ptr<HelpScene> open() {
     auto dialog = engine::createNode<HelpScene>();
     EXPECT_EQ(dialog->getBackGroundLayer(), dialog.get());
     GraphicsBase::showDialogZoomed(owner_.get(), dialog.get());
     frames(20);
-    return dialog.get();
+    return dialog;
   }
 };
 
 TEST_F(HelpTest, PayTableAtTheTopLeftPrivacyAboveItAndTheCloseButtonOverhangingTheFrame) {
-  HelpScene* dialog = open();
+  engine::Ptr<HelpScene> dialog = open();
   EXPECT_EQ(dialog->getContentSize(), engine::Size(717, 896));
   // Drawn in creation order: the pay table at the bottom.
   auto* table = dynamic_cast<engine::Sprite*>(dialog->getChildren().front().get());
@@ -33,12 +34,12 @@ TEST_F(HelpTest, PayTableAtTheTopLeftPrivacyAboveItAndTheCloseButtonOverhangingT
   EXPECT_FLOAT_EQ(tableRect.getMinX(), 42);
   EXPECT_FLOAT_EQ(tableRect.getMinY(), 192);
 
-  engine::MenuItemImage* privacy = buttonWithImage(dialog, "privacy.png");
+  engine::MenuItemImage* privacy = buttonWithImage(dialog.get(), "privacy.png");
   ASSERT_NE(privacy, nullptr);
   EXPECT_FLOAT_EQ(privacy->getScale(), 0.7f);
   EXPECT_EQ(privacy->getPosition(), dialog->imagePosition(0, 0, privacy->getContentSize()));
 
-  engine::MenuItemImage* close = buttonWithImage(dialog, "closenormal.png");
+  engine::MenuItemImage* close = buttonWithImage(dialog.get(), "closenormal.png");
   ASSERT_NE(close, nullptr);
   EXPECT_FLOAT_EQ(screenRect(close).getMinX(), 42 + 666);
   EXPECT_FLOAT_EQ(screenRect(close).getMinY(), 192 - 16);  // 16 units above the dialog's top edge
@@ -47,7 +48,7 @@ TEST_F(HelpTest, PayTableAtTheTopLeftPrivacyAboveItAndTheCloseButtonOverhangingT
 TEST_F(HelpTest, PrivacyKeepsTheDialogAndTheGateAndCloseReleasesThem) {
   int beneath = 0;
   owner_->addButton(0, 1200, "closenormal.png", nullptr, nullptr, [&](engine::Ref*) { ++beneath; });
-  HelpScene* dialog = open();
+  engine::Ptr<HelpScene> dialog = open();
   tap(42 + 50, 192 + 20);  // the privacy button (no host: nothing is shown)
   frames(5);
   EXPECT_EQ(dialog->getParent(), owner_.get());
@@ -79,8 +80,8 @@ TEST_F(HelpTest, TheReturnLineSitsInTheFreeBandUnderThePayTableWithTheMachinesOw
 
   gameData::getData()->lines = 8;
   gameData::getData()->bet = 3;
-  HelpScene* dialog = open();
-  engine::Node* label = labelWithText(dialog, HelpScene::returnLine(8, 3));
+  engine::Ptr<HelpScene> dialog = open();
+  engine::Node* label = labelWithText(dialog.get(), HelpScene::returnLine(8, 3));
   ASSERT_NE(label, nullptr);
   const engine::Rect band = screenRect(label);
   EXPECT_GE(band.getMinY(), 192 + 846);

@@ -12,12 +12,13 @@ namespace {
 class SettingsTest : public shelltest::ShellFixture {
  protected:
   // Opens a new dialog zoomed over the owner and lets the zoom end.
-  SettingsScene* open() {
+  // Kept by the test too, so it can be looked at after it has closed.
+  engine::Ptr<SettingsScene> open() {
     auto dialog = engine::createNode<SettingsScene>();
     dialog->getBackGroundLayer();
     GraphicsBase::showDialogZoomed(owner_.get(), dialog.get());
     frames(20);
-    return dialog.get();
+    return dialog;
   }
   // Dialog points from its top-left corner, as screen points: the 717 × 896
   // dialog is centred on the 800 × 1280 screen.
@@ -55,10 +56,10 @@ TEST_F(SettingsTest, EachSwitchShowsItsStateAndIsSavedAtOnceSurvivingARestart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    SettingsScene* dialog = open();
-    engine::MenuItemImage* button = box(dialog, c.tag);
+    engine::Ptr<SettingsScene> dialog = open();
+    engine::MenuItemImage* button = box(dialog.get(), c.tag);
     ASSERT_NE(button, nullptr);
-    auto* caption = dynamic_cast<engine::Label*>(labelWithText(dialog, c.caption));
+    auto* caption = dynamic_cast<engine::Label*>(labelWithText(dialog.get(), c.caption));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->getDimensions(), engine::Size(300, 70));
     EXPECT_EQ(caption->getHorizontalAlignment(), engine::TextHAlignment::RIGHT);
@@ -84,7 +85,7 @@ TEST_F(SettingsTest, EachSwitchShowsItsStateAndIsSavedAtOnceSurvivingARestart) {
 }
 
 TEST_F(SettingsTest, SwitchingSoundOffStopsTheAudioAndOnSetsHalfVolumeUntilClose) {
-  SettingsScene* dialog = open();
+  engine::Ptr<SettingsScene> dialog = open();
   engine::Audio* audio = engine::Audio::getInstance();
   audio->playBackgroundMusic("sfx/spin2.wav");
   ASSERT_TRUE(audio->isBackgroundMusicPlaying());
@@ -111,7 +112,7 @@ TEST_F(SettingsTest, SwitchingSoundOffStopsTheAudioAndOnSetsHalfVolumeUntilClose
 }
 
 TEST_F(SettingsTest, TheVolumeSurvivesARestartOnlyOnceTheDialogIsClosed) {
-  SettingsScene* dialog = open();
+  engine::Ptr<SettingsScene> dialog = open();
   engine::Slider* slider = dialog->volumeSlider();
   EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
   // Hung from its top centre 505 units below the dialog's top edge.
@@ -156,9 +157,9 @@ TEST_F(SettingsTest, TheConsentLineFollowsTheHostsAnswer) {
   };
   for (const auto& [answer, line] : cases) EXPECT_EQ(SettingsScene::consentText(answer), line) << answer;
   // Without a host the answer is empty: the line and the consent button are shown.
-  SettingsScene* dialog = open();
-  EXPECT_NE(labelWithText(dialog, "Ads Personalization: No response"), nullptr);
-  engine::MenuItemImage* consent = buttonWithImage(dialog, "gui/consent.png");
+  engine::Ptr<SettingsScene> dialog = open();
+  EXPECT_NE(labelWithText(dialog.get(), "Ads Personalization: No response"), nullptr);
+  engine::MenuItemImage* consent = buttonWithImage(dialog.get(), "gui/consent.png");
   ASSERT_NE(consent, nullptr);
   EXPECT_FLOAT_EQ(consent->getScaleX(), 1.2f);
 }
