@@ -1,6 +1,8 @@
 #include "game/bonus/FortuneWheelScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/action/Actions.h"
 #include "engine/platform/Director.h"
@@ -36,8 +38,11 @@ bool FortuneWheelScene::init() {
   if (!initBase()) return false;
   imageFolder = kFolder;
   gameData& record = *gameData::getData();
+  // A damaged store may hold any count: below zero is none, and the top of
+  // the range stays where it is.
+  record.wheelspin = std::max(record.wheelspin, 0);
   // Saved with the next spin.
-  record.wheelspin += 1;
+  if (record.wheelspin < std::numeric_limits<int32_t>::max()) record.wheelspin += 1;
   visit = {};
   turning = false;
   spinAgainLook = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Seams.h"
 #include "engine/platform/KeyValueStore.h"
@@ -110,6 +111,22 @@ TEST_F(WheelScreen, OpeningAddsASpinThatClosingWithoutSpinningKeeps) {
   EXPECT_EQ(runningScreen<FortuneWheelScene>(), nullptr);
   EXPECT_EQ(record.wheelspin, 1);
   engine::NotificationCenter::instance().removeAllObservers(this);
+}
+
+TEST_F(WheelScreen, ADamagedSpinCountOpensOnASaneOne) {
+  struct Case {
+    int32_t stored;
+    int32_t shown;
+  };
+  const Case cases[] = {{-7, 1}, {std::numeric_limits<int32_t>::min(), 1}, {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}};
+  for (const Case& c : cases) {
+    gameData::getData()->wheelspin = c.stored;
+    FortuneWheelScene* wheel = openWheel();
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(gameData::getData()->wheelspin, c.shown) << c.stored;
+    EXPECT_EQ(wheel->spinsLabel->getString(), std::to_string(c.shown)) << c.stored;
+    director()->reset();
+  }
 }
 
 TEST_F(WheelScreen, CloseAndSpinAreIgnoredWhileTheWheelTurns) {
