@@ -21,6 +21,10 @@ const std::map<std::string, LeaderboardScene::AnswerHandler>& LeaderboardScene::
       {"topscores", &LeaderboardScene::answerList},
       {"richest", &LeaderboardScene::answerList},
       {"profile", &LeaderboardScene::answerProfile},
+      {"backup", &LeaderboardScene::answerBackup},
+      {"activate", &LeaderboardScene::answerBackup},
+      {"postscore", &LeaderboardScene::answerBackup},
+      {"restore", &LeaderboardScene::answerRestore},
   };
   return handlers;
 }

@@ -60,6 +60,8 @@ class LeaderboardScene : public GraphicsBase,
   static void backupdata(const std::string& game, const std::string& did, const std::string& name,
                          const std::string& city, const std::string& cont, float scr, const std::string& data);
   static void restoreRequest(const std::string& game, const std::string& pid);
+  // Attaches the device's backup to the account (pid may be empty).
+  static void activateBackup(const std::string& game, const std::string& did, const std::string& pid);
 
   // --- score service -----------------------------------------------------
   void getUniqueKey();
@@ -67,6 +69,9 @@ class LeaderboardScene : public GraphicsBase,
   void requestResponse(engine::Ref* envelope);
   void scoreUpdateNotification(engine::Ref* text);
   std::string getBackupData() override;
+  // Applies a decoded backup text; false, changing nothing, when it is not
+  // a readable backup.
+  bool restoreData(const std::string& data) override;
 
   // --- leaderboard layout --------------------------------------------------
   void getBackGroundLayer(bool flag, const std::string& scoreText);
@@ -131,6 +136,8 @@ class LeaderboardScene : public GraphicsBase,
   void answerMyRank(const ServerAnswer& answer);
   void answerList(const ServerAnswer& answer);
   void answerProfile(const ServerAnswer& answer);
+  void answerBackup(const ServerAnswer& answer);
+  void answerRestore(const ServerAnswer& answer);
 
   // Observes "httpresponse" with the dispatcher once (a second call does not
   // add a second delivery).

@@ -7,23 +7,21 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
-#include "game/host/HostCallbacks.h"
 #include "game/state/gameData.h"
-#include "tests/game/support/ScreenFixture.h"
+#include "tests/game/OnlineFixture.h"
 
 namespace {
 
 constexpr engine::Color4B kRed(255, 0, 0, 255);
 constexpr engine::Color4B kGreen(0, 128, 0, 255);
 
-class SupportSceneTest : public gametest::ScreenFixture {
+class SupportSceneTest : public gametest::OnlineFixture {
  protected:
   SupportSceneTest() {
     for (const char* name : {"bg.png", "header.png", "board.png", "popupheader.png", "liststripe1.png",
                              "liststripe2.png", "supportedit.png", "button1.png", "button3.png", "buttonfocus1.png",
                              "buttondisabled1.png"})
       image(std::string("leaderboard/") + name, 160, 85);
-    gameData::getData()->load();
     auto root = engine::Scene::create();
     run(root.get());
     director()->pushScene(SupportScene::scene());
@@ -31,9 +29,6 @@ class SupportSceneTest : public gametest::ScreenFixture {
     support = dynamic_cast<SupportScene*>(director()->getRunningScene()->getChildren().front().get());
   }
 
-  static void answer(const std::string& command, const std::string& data) {
-    engine::NotificationCenter::instance().postText("httpresponse", hostcallbacks::makeEnvelope(command, data));
-  }
   static std::string page(int first, int count) {
     std::string items;
     for (int i = 0; i < count; ++i) {
@@ -121,6 +116,55 @@ TEST_F(SupportSceneTest, PagesForwardAndBackByTheMessagesHeld) {
   support->prevCallback(nullptr);
   EXPECT_EQ(support->pageIndex, 0);
   EXPECT_FALSE(support->prevButton->isEnabled());
+}
+
+TEST_F(SupportSceneTest, RequestsCarryTheirMembersInOrder) {
+  openForum();
+  ASSERT_EQ(sent("messages").size(), 1u) << "the forum asks for its first page once";
+  EXPECT_EQ(sent("messages")[0].path, "/Message.svc/Rest/messages");
+  EXPECT_EQ(sent("messages")[0].body, R"({"game":"967390","type":1,"thid":0,"pid":0,"index":0,"count":10})");
+  answer("messages", page(0, 10));
+  support->nextCallback(nullptr);
+  EXPECT_EQ(sent("messages").back().body, R"({"game":"967390","type":1,"thid":0,"pid":0,"index":10,"count":10})");
+  support->feedbackCallback(nullptr);
+  support->forumCallback(nullptr);
+  EXPECT_EQ(sent("messages").size(), 2u) << "showing the forum again asks for nothing";
+
+  gameData::getData()->pid = "pid-7";
+  support->feedbackCallback(nullptr);
+  support->sendMessageCallback(nullptr);
+  EXPECT_TRUE(sent("messagepost").empty()) << "an empty box sends nothing";
+  EXPECT_EQ(support->postStatus->getString(), "");
+  support->messageBox->setText("Say \"hi\"");
+  support->sendMessageCallback(nullptr);
+  ASSERT_EQ(sent("messagepost").size(), 1u);
+  EXPECT_EQ(sent("messagepost")[0].path, "/Message.svc/Rest/message");
+  EXPECT_EQ(sent("messagepost")[0].body,
+            R"({"game":"967390","pid":"pid-7","message":"Say \"hi\"","type":2,"thid":0})");
+  EXPECT_EQ(support->messageBox->getText(), "Say \"hi\"") << "the box keeps its text";
+
+  support->forumCallback(nullptr);
+  support->postMessageCallback(nullptr);
+  frames(30);
+  auto* dialog = dynamic_cast<SupportScene*>(support->openDialog());
+  ASSERT_NE(dialog, nullptr);
+  dialog->messageBox->setText("Tip");
+  dialog->postMessageDlgCallback(nullptr);
+  EXPECT_EQ(sent("messagepost").back().body, R"({"game":"967390","pid":"pid-7","message":"Tip","type":1,"thid":0})");
+  gameData::getData()->pid.clear();
+}
+
+TEST_F(SupportSceneTest, AValidLoginSendsTheWaitingFeedbackWithoutASecondTap) {
+  support->messageBox->setText("Thanks");
+  support->sendMessageCallback(nullptr);
+  EXPECT_TRUE(sent("messagepost").empty());
+  frames(30);
+  answer("login", R"({"status":"success","valid":"yes","pid":"pid-5"})");
+  ASSERT_EQ(sent("messagepost").size(), 1u);
+  EXPECT_EQ(sent("messagepost")[0].body, R"({"game":"967390","pid":"pid-5","message":"Thanks","type":2,"thid":0})");
+  answer("login", R"({"status":"success","valid":"yes","pid":"pid-5"})");
+  EXPECT_EQ(sent("messagepost").size(), 1u) << "a second answer does not send it again";
+  gameData::getData()->pid.clear();
 }
 
 TEST_F(SupportSceneTest, CellsAlternateStripesAndShowNameAndMessage) {

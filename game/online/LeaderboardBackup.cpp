@@ -1,0 +1,62 @@
+// The answers to the score backup ("backup", "activate", "postscore") and to
+// the restore, and applying a restored backup to the player record.
+#include <cstdio>
+
+#include "engine/platform/NotificationCenter.h"
+#include "game/online/BackupText.h"
+#include "game/online/JSONX.h"
+#include "game/online/LeaderboardScene.h"
+#include "game/online/OnlineHost.h"
+#include "game/online/ServerAnswer.h"
+#include "game/online/base64.h"
+#include "game/state/gameData.h"
+
+void LeaderboardScene::answerBackup(const ServerAnswer& answer) {
+  if (silent) return;
+  if (!answer.success()) {
+    showMessage(statusLabel, "Error!", true);
+    return;
+  }
+  if (answer.command() == "activate") {
+    showMessage(statusLabel, "Score backedup Successfully!", false);
+    return;
+  }
+  showMessage(statusLabel, "Score updated Successfully!", false);
+  if (answer.command() == "backup") {
+    const gameData* record = gameData::getData();
+    activateBackup(gameData::gameName, record->devid, record->pid);
+  }
+}
+
+void LeaderboardScene::answerRestore(const ServerAnswer& answer) {
+  if (silent) return;
+  if (!answer.success() || !restoreData(base64::base64_decode(answer.text("backup")))) {
+    showMessage(statusLabel, "Error!", true);
+    return;
+  }
+  showMessage(statusLabel, "Score restored Successfully!", false);
+}
+
+bool LeaderboardScene::restoreData(const std::string& data) {
+  // A backup that cannot be read never replaces the saved credits and games.
+  const auto backup = BackupText::read(data);
+  if (!backup) return false;
+  gameData* record = gameData::getData();
+  record->score = backup->score;
+  record->games = backup->gamecount;
+  record->sound = backup->sound;
+  record->save();
+  char credits[64];
+  std::snprintf(credits, sizeof credits, "%.0f", record->score);
+  if (myScoreLabel) myScoreLabel->setString(std::string("My Score:     ") + credits);
+  engine::NotificationCenter::instance().postText("updateinventory", credits);
+  return true;
+}
+
+void LeaderboardScene::activateBackup(const std::string& game, const std::string& did, const std::string& pid) {
+  JSONX body;
+  body.add("game", game);
+  body.add("did", did);
+  body.add("pid", pid);
+  sendRequest("activate", "/Score.svc/Rest/activate", body.getJSON());
+}
