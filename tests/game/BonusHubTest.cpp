@@ -85,6 +85,18 @@ TEST_F(BonusHub, ItShowsThreeIconsInOneRowAndTheMessage) {
   }
   EXPECT_TRUE(machine()->dialogOpen);
   EXPECT_EQ(hub->dialogOwner, machine());
+  // One row: icons twice their size, 200 apart, under the message.
+  std::vector<engine::Rect> icons(3);
+  for (const auto& child : hub->getChildren())
+    for (const auto& item : child->getChildren())
+      if (auto* button = dynamic_cast<engine::MenuItemImage*>(item.get()); button && button->getTag() >= 0 && button->getTag() < 3)
+        icons[static_cast<size_t>(button->getTag())] = screenRect(button);
+  for (int kind = 0; kind < 3; ++kind) {
+    const engine::Rect& icon = icons[static_cast<size_t>(kind)];
+    EXPECT_NEAR(icon.getMidX(), hubIconX(kind), 0.5) << kind;
+    EXPECT_NEAR(icon.getMidY(), kHubIconY, 0.5) << kind;
+    EXPECT_NEAR(icon.size.width, 160, 0.5) << kind;
+  }
 }
 
 TEST_F(BonusHub, EitherCloseControlDeclinesWithoutPayingAndGivesTheMachineBack) {
