@@ -61,13 +61,23 @@ TEST_F(BonusHub, TheCountdownOffersItOnTheTwentyFirstEvaluationThenEveryTwentyTo
 TEST_F(BonusHub, WithBonusGamesOffItIsNeverOfferedAndTheCountRenewsWithoutTheStep) {
   gameData::getData()->bonus = false;
   ASSERT_NE(startMachine(), nullptr);
-  for (int evaluation = 1; evaluation <= 60; ++evaluation) {
+  // The evaluations that find the count at 0: each would have offered the hub.
+  std::vector<int> due;
+  for (int evaluation = 1; evaluation <= 160; ++evaluation) {
+    if (machine()->bonusCountdown == 0) due.push_back(evaluation);
     evaluate();
     EXPECT_EQ(dialogOf<BonusScene>(), nullptr) << evaluation;
   }
-  // Turned on again, the next zero of the count opens it, 21 to 27 evaluations after the last.
+  ASSERT_GE(due.size(), 5u);
+  EXPECT_EQ(due[0], 21);
+  for (size_t i = 1; i < due.size(); ++i) {
+    EXPECT_GE(due[i] - due[i - 1], 21);
+    EXPECT_LE(due[i] - due[i - 1], 27);
+  }
+  // Turned on again, the next evaluation that finds the count at 0 opens it.
   gameData::getData()->bonus = true;
-  machine()->bonusCountdown = 0;
+  while (machine()->bonusCountdown != 0) evaluate();
+  EXPECT_EQ(dialogOf<BonusScene>(), nullptr);
   evaluate();
   EXPECT_NE(dialogOf<BonusScene>(), nullptr);
 }
