@@ -21,6 +21,12 @@ std::string wholeNumber(double value) {
   return text;
 }
 
+std::string colorText(const engine::Color3B& color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", color.r, color.g, color.b);
+  return text;
+}
+
 const std::string& textOf(engine::Ref* object) {
   static const std::string none;
   auto text = dynamic_cast<engine::TextRef*>(object);
@@ -201,8 +207,18 @@ void LeaderboardScene::inspect(engine::JsonWriter& out) const {
   out.Int(static_cast<int>(scoreList.size()));
   out.Key("status");
   out.String(statusLabel ? statusLabel->getString().c_str() : "");
+  out.Key("statusColor");
+  out.String(statusLabel ? colorText(statusLabel->getColor()).c_str() : "");
   out.Key("listStatus");
   out.String(listStatusLabel ? listStatusLabel->getString().c_str() : "");
+  out.Key("listStatusColor");
+  out.String(listStatusLabel ? colorText(listStatusLabel->getColor()).c_str() : "");
   out.Key("myRank");
   out.String(rankLabel ? rankLabel->getString().c_str() : "");
+  // The account forms open over the scene, bottom first.
+  out.Key("forms");
+  out.StartArray();
+  for (const auto& child : getChildren())
+    if (auto form = dynamic_cast<const LoginDialog*>(child.get())) form->describeForm(out);
+  out.EndArray();
 }

@@ -195,10 +195,24 @@ void LoginDialog::editBoxTextChanged(engine::EditBox* box, const std::string& te
 
 void LoginDialog::inspect(engine::JsonWriter& out) const {
   GraphicsBase::inspect(out);
-  out.Key("currentAction");
+  out.Key("form");
+  describeForm(out);
+}
+
+void LoginDialog::describeForm(engine::JsonWriter& out) const {
+  out.StartObject();
+  out.Key("action");
   out.Int(currentAction);
   out.Key("listening");
   out.Bool(listening);
   out.Key("message");
   out.String(messageLabel ? messageLabel->getString().c_str() : "");
+  out.Key("messageColor");
+  char color[8] = "";
+  if (messageLabel) {
+    const engine::Color3B& c = messageLabel->getColor();
+    std::snprintf(color, sizeof color, "#%02x%02x%02x", c.r, c.g, c.b);
+  }
+  out.String(color);
+  out.EndObject();
 }

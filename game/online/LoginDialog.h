@@ -71,6 +71,8 @@ class LoginDialog : public GraphicsBase, public engine::EditBoxDelegate {
 
   void editBoxTextChanged(engine::EditBox* box, const std::string& text) override;
   void inspect(engine::JsonWriter& out) const override;
+  // {"action", "message", "messageColor"}: what the form shows, for the scene dump.
+  void describeForm(engine::JsonWriter& out) const;
 
   std::vector<engine::Ptr<engine::Node>> controls;
   engine::EditBox* userBox = nullptr;

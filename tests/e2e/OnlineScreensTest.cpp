@@ -1,0 +1,221 @@
+// The online screens end to end: the headless game, its real Java host and a
+// real ornaly-server. Each flow checks what the screen shows (the dump's
+// texts and colours) and what the server stored.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "tests/e2e/EndToEnd.h"
+
+namespace {
+
+using e2e::boxText;
+using e2e::query;
+using e2e::runGame;
+using e2e::ServerProcess;
+using e2e::state;
+using e2e::texts;
+
+constexpr const char* kRed = "#ff0000";
+constexpr const char* kGreen = "#00a000";
+
+// Points on the screens, in design units from the top-left.
+constexpr const char* kOpenLeaderboard = "tap 590 810\nsleep 0.4\n";  // the machine's trophy
+constexpr const char* kSpin = "tap 670 1100\n";
+constexpr const char* kTabToday = "tap 230 70\n";
+constexpr const char* kTabAllTime = "tap 710 70\n";
+constexpr const char* kSubmitLogin = "tap 665 182\nframes 2\n";  // Login / Logout on the submit screen
+
+bool contains(const std::vector<std::string>& all, const std::string& text) {
+  return std::find(all.begin(), all.end(), text) != all.end();
+}
+
+int count(const std::string& store, const std::string& table) {
+  auto rows = query(store, "SELECT COUNT(*) FROM " + table);
+  return rows.empty() ? -1 : std::stoi(rows[0][0]);
+}
+
+class OnlineEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_GT(server.port(), 0) << "ornaly-server did not start"; }
+  ServerProcess server;
+};
+
+TEST_F(OnlineEndToEnd, FirstStartRegistersTheDeviceAndTheMachineShowsItsRank) {
+  server.seedPlayer("Ava", "Rome", "IT", 9000);
+  server.seedPlayer("Ben", "Lima", "PE", 8000);
+  server.seedPlayer("Cai", "Oslo", "NO", 7000);
+
+  auto first = runGame("sleep 2\nquit\n", server.url(), &server);
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::string devid = first.stored("devid");
+  EXPECT_EQ(devid.size(), 32u) << first.output;
+  EXPECT_EQ(count(server.store(), "devices"), 4);
+  // The registration's backup posted the player's 500 credits.
+  EXPECT_EQ(query(server.store(), "SELECT COUNT(*) FROM scores WHERE score = 500")[0][0], "1");
+
+  // The next start knows its key and the machine asks for the rank.
+  std::string spins = std::string("sleep 1.5\n") + kSpin + "sleep 1.5\n" + kSpin + "sleep 1.5\ndump @DATA@/machine\nquit\n";
+  auto second = runGame(spins, server.url(), &server, first.dataFolder);
+  ASSERT_EQ(second.status, 0) << second.output;
+  auto machine = second.dump("machine");
+  EXPECT_EQ(state(machine, "screen"), "gameScene");
+  EXPECT_EQ(state(machine, "rank"), "4") << second.output;
+  EXPECT_EQ(second.stored("devid"), devid);
+  EXPECT_EQ(count(server.store(), "devices"), 4) << "a stored key is not registered again";
+}
+
+TEST_F(OnlineEndToEnd, LeaderboardListsFillFromTheServer) {
+  server.seedPlayer("Ava", "Rome", "IT", 9000);
+  server.seedPlayer("Ben", "Lima", "PE", 8000);
+  server.seedPlayer("Cai", "Oslo", "NO", 7000);
+  std::string script = std::string("sleep 1.5\n") + kOpenLeaderboard + "dump @DATA@/submit\n" + kTabAllTime +
+                       "sleep 1\ndump @DATA@/alltime\n" + kTabToday + "sleep 1\ndump @DATA@/today\nquit\n";
+  auto run = runGame(script, server.url(), &server);
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  auto submit = run.dump("submit");
+  EXPECT_EQ(state(submit, "screen"), "LeaderboardScene");
+  EXPECT_TRUE(contains(texts(submit, "Label"), "My Score:     500"));
+
+  auto all = run.dump("alltime");
+  EXPECT_EQ(state(all, "currentScreen"), "4");
+  EXPECT_EQ(state(all, "rows"), "4") << run.output;
+  EXPECT_EQ(state(all, "myRank"), "MY RANK: 4");
+  EXPECT_EQ(state(all, "listStatus"), "");
+  auto labels = texts(all, "Label");
+  for (const char* text : {"1.", "9000", "Ava", "Rome / IT", "4.", "500"}) EXPECT_TRUE(contains(labels, text)) << text;
+  // The rows come in the server's order, highest score first.
+  auto names = query(server.store(), "SELECT name FROM scores ORDER BY score DESC LIMIT 3");
+  ASSERT_EQ(names.size(), 3u);
+  auto first = std::find(labels.begin(), labels.end(), names[0][0]);
+  auto third = std::find(labels.begin(), labels.end(), names[2][0]);
+  EXPECT_LT(first, third);
+
+  auto today = run.dump("today");
+  EXPECT_EQ(state(today, "currentScreen"), "1");
+  // Each list screen empties the shared score list before it asks: the day's four.
+  EXPECT_EQ(state(today, "rows"), "4");
+  EXPECT_EQ(state(today, "myRank"), "MY RANK: 4");
+}
+
+TEST_F(OnlineEndToEnd, SignUpRecoverLoginProfileAndLogout) {
+  const std::string script = std::string("sleep 1.5\n") + kOpenLeaderboard + kSubmitLogin +
+                             // Sign-up form over the login form.
+                             "tap 290 954\nframes 2\n"
+                             "tap 400 595\ntype Ann Player\n"
+                             "tap 400 665\ntype annp\n"
+                             "tap 400 735\ntype s3cret\n"
+                             "tap 400 805\ntype ann@example.com\n"
+                             "tap 276 904\nsleep 0.8\ndump @DATA@/signup\n"
+                             "tap 276 904\nsleep 0.8\ndump @DATA@/signup-again\n"
+                             "tap 475 904\nframes 2\n"
+                             // Password recovery.
+                             "tap 460 954\nframes 2\n"
+                             "tap 400 640\ntype ann@example.com\n"
+                             "tap 276 844\nsleep 0.8\ndump @DATA@/recovered\n"
+                             "tap 475 844\nframes 2\n"
+                             // A wrong password, then the profile with the right one.
+                             "tap 400 620\ntype annp\n"
+                             "tap 400 700\ntype wrong\n"
+                             "tap 250 864\nsleep 0.8\ndump @DATA@/wrong\n"
+                             "tap 400 700\nkey backspace\nkey backspace\nkey backspace\nkey backspace\nkey backspace\n"
+                             "type s3cret\n"
+                             "tap 590 864\nsleep 1\ndump @DATA@/profile\n"
+                             "tap 400 625\ntype Bergen\n"
+                             "tap 276 899\nsleep 0.8\ndump @DATA@/modified\n"
+                             "tap 475 899\nframes 2\n"
+                             // The plain login closes the form; then log out.
+                             "tap 250 864\nsleep 0.8\ndump @DATA@/loggedin\n" +
+                             kSubmitLogin + "dump @DATA@/loggedout\nquit\n";
+  auto run = runGame(script, server.url(), &server);
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  auto signup = run.dump("signup");
+  EXPECT_EQ(state(signup, "forms.1.message"), "Account created successfully!") << run.output;
+  EXPECT_EQ(state(signup, "forms.1.messageColor"), kGreen);
+  auto again = run.dump("signup-again");
+  EXPECT_EQ(state(again, "forms.1.message").rfind("Error - ", 0), 0u) << state(again, "forms.1.message");
+  EXPECT_EQ(state(again, "forms.1.messageColor"), kRed);
+  auto account = query(server.store(), "SELECT uid, name, email FROM accounts");
+  ASSERT_EQ(account.size(), 1u);
+  EXPECT_EQ(account[0], (std::vector<std::string>{"annp", "Ann Player", "ann@example.com"}));
+
+  auto recovered = run.dump("recovered");
+  EXPECT_EQ(state(recovered, "forms.1.message"), "Password has been send to the registered email id");
+  EXPECT_EQ(state(recovered, "forms.1.messageColor"), kGreen);
+  auto outbox = query(server.store(), "SELECT recipient, body FROM outbox");
+  ASSERT_EQ(outbox.size(), 1u);
+  EXPECT_EQ(outbox[0][0], "ann@example.com");
+  EXPECT_NE(outbox[0][1].find("reset"), std::string::npos) << outbox[0][1];
+
+  auto wrong = run.dump("wrong");
+  EXPECT_EQ(state(wrong, "forms.0.message"), "User name or Password incorrect!");
+  EXPECT_EQ(state(wrong, "forms.0.messageColor"), kRed);
+
+  auto profile = run.dump("profile");
+  EXPECT_EQ(state(profile, "forms.1.action"), "5") << run.output;
+  EXPECT_EQ(boxText(profile, "Enter Display Name"), "Ann Player");
+  EXPECT_EQ(boxText(profile, "Enter Emailid"), "ann@example.com");
+  EXPECT_EQ(boxText(profile, "Enter Password"), "") << "no password comes back";
+  auto modified = run.dump("modified");
+  EXPECT_EQ(state(modified, "forms.1.message"), "Updated successfully!");
+  EXPECT_EQ(query(server.store(), "SELECT city FROM accounts")[0][0], "Bergen");
+
+  auto loggedin = run.dump("loggedin");
+  EXPECT_EQ(state(loggedin, "dialog"), "");
+  EXPECT_TRUE(contains(texts(loggedin, "Label"), "Logout"));
+  EXPECT_EQ(count(server.store(), "tokens"), 2) << "the profile's login and the plain login";
+  auto loggedout = run.dump("loggedout");
+  EXPECT_TRUE(contains(texts(loggedout, "Label"), "Login"));
+  EXPECT_EQ(run.stored("uid"), "annp");
+  EXPECT_EQ(run.stored("pid"), "");
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+int closedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(OnlineUnreachable, EveryScreenShowsItsConnectionErrorAndTheGameGoesOn) {
+  // A server for its cipher keys only: the game is sent elsewhere.
+  ServerProcess keys;
+  const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
+  const std::string script = std::string("sleep 1.5\ndump @DATA@/machine\n") + kOpenLeaderboard +
+                             "dump @DATA@/submit\n" + kTabToday + "sleep 0.5\ndump @DATA@/today\n" +
+                             "tap 70 70\nframes 2\n" + kSubmitLogin +
+                             "tap 400 620\ntype annp\ntap 400 700\ntype pw\n"
+                             "tap 250 864\nsleep 0.5\ndump @DATA@/login\n"
+                             "tap 420 864\nframes 2\n"
+                             "tap 655 1067\nframes 5\ndump @DATA@/back\nquit\n";
+  auto run = runGame(script, url, &keys);
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto machine = run.dump("machine");
+  EXPECT_EQ(state(machine, "screen"), "gameScene");
+  EXPECT_EQ(run.stored("devid"), "");
+
+  auto submit = run.dump("submit");
+  EXPECT_EQ(state(submit, "status"), "Error! unable to connect") << run.output;
+  EXPECT_EQ(state(submit, "statusColor"), kRed);
+  auto today = run.dump("today");
+  EXPECT_EQ(state(today, "listStatus"), "Error! unable to connect");
+  EXPECT_EQ(state(today, "listStatusColor"), kRed);
+  auto login = run.dump("login");
+  EXPECT_EQ(state(login, "forms.0.message"), "Error! unable to connect");
+  EXPECT_EQ(state(login, "forms.0.messageColor"), kRed);
+  auto back = run.dump("back");
+  EXPECT_EQ(state(back, "screen"), "gameScene");
+}
+
+}  // namespace
