@@ -11,6 +11,7 @@
 #include "game/app/SplashScene.h"
 #include "game/bonus/BonusScreens.h"
 #include "game/host/JavaInvoke.h"
+#include "game/online/LeaderboardScene.h"
 #include "game/online/SupportScene.h"
 #include "game/slot/MachineScreens.h"
 #include "game/state/gameData.h"
@@ -36,6 +37,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   registerShellScreens();
   registerBonusScreens();
   machineScreens().support = &SupportScene::scene;
+  machineScreens().coinStore = coinStoreScene;
   auto* director = engine::Director::getInstance();
   director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
   engine::FileUtils::getInstance()->setSearchPaths(searchPaths(javaInvoke::getFileDir()));

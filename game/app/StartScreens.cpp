@@ -9,6 +9,7 @@
 #include "engine/platform/Director.h"
 #include "game/bonus/MatakaScene.h"
 #include "game/bonus/VideoPokerScene.h"
+#include "game/online/LeaderboardScene.h"
 #include "game/online/SupportScene.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"
@@ -22,6 +23,7 @@ const std::vector<std::pair<std::string, SceneFactory>>& startScreens() {
       {"videopoker", &VideoPokerScene::scene},
       {"mataka", &MatakaScene::scene},
       {"support", &SupportScene::scene},
+      {"coinstore", &coinStoreScene},
   };
   return screens;
 }

@@ -25,6 +25,8 @@ const std::map<std::string, LeaderboardScene::AnswerHandler>& LeaderboardScene::
       {"activate", &LeaderboardScene::answerBackup},
       {"postscore", &LeaderboardScene::answerBackup},
       {"restore", &LeaderboardScene::answerRestore},
+      {"coins", &LeaderboardScene::answerCoins},
+      {"coinsupdate", &LeaderboardScene::answerCoinsUpdate},
   };
   return handlers;
 }

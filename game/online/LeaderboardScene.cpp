@@ -57,6 +57,7 @@ bool LeaderboardScene::init() {
       this, [this](engine::Ref* text) { scoreUpdateNotification(text); }, "updatescore");
   scoreText = wholeNumber(gameData::getData()->score);
   if (UIType == 0) getBackGroundLayer(false, scoreText);
+  if (UIType == 1) getCoinStoreLayer(scoreText);
   return true;
 }
 
@@ -166,6 +167,9 @@ void LeaderboardScene::runPendingAction() {
       break;
     case kBackupScore:
       backupCallback(nullptr);
+      break;
+    case kFetchCoins:
+      fetchCoinsAfterLogin();
       break;
     default:
       break;

@@ -16,11 +16,16 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/TableView.h"
+#include "game/online/CashOperation.h"
 #include "game/online/score.h"
 #include "game/ui/FormWidgets.h"
 #include "game/ui/GraphicsBase.h"
 
 class ServerAnswer;
+class LeaderboardScene;
+
+// A new scene holding the coin store (UIType 1).
+engine::Ptr<engine::Scene> coinStoreScene();
 
 class LeaderboardScene : public GraphicsBase,
                          public engine::EditBoxDelegate,
@@ -95,6 +100,19 @@ class LeaderboardScene : public GraphicsBase,
   // Opens the login form over this screen, the given action to follow.
   void openLogin(int32_t action);
 
+  // --- coin store (UIType 1) ----------------------------------------------
+  static constexpr int32_t conversionRate = CashOperation::conversionRate;
+  static void getCoins(const std::string& pid);
+  static void updateCredits(const std::string& pid, const std::string& crd, int32_t op);
+  void getCoinStoreLayer(const std::string& score);
+  void coinStoreCallback(engine::Ref* sender);
+  int32_t coinCount = 0;
+  // The cash operation under way (its kind, coins and credits).
+  CashOperation cash;
+  engine::Label* totalCoinsLabel = nullptr;
+  engine::Label* creditsLabel = nullptr;
+  engine::EditBox* amountBox = nullptr;
+
   // --- entry boxes and the table -------------------------------------------
   void editBoxTextChanged(engine::EditBox* box, const std::string& text) override;
   engine::Size cellSizeForTable(engine::TableView* table) override;
@@ -137,6 +155,10 @@ class LeaderboardScene : public GraphicsBase,
   void answerList(const ServerAnswer& answer);
   void answerProfile(const ServerAnswer& answer);
   void answerBackup(const ServerAnswer& answer);
+  void answerCoins(const ServerAnswer& answer);
+  void answerCoinsUpdate(const ServerAnswer& answer);
+  void fetchCoinsAfterLogin();
+  engine::Label* addStoreText(float y, const std::string& text, float size, float boxWidth = 0, float boxHeight = 0);
   void answerRestore(const ServerAnswer& answer);
 
   // Observes "httpresponse" with the dispatcher once (a second call does not

@@ -17,8 +17,8 @@ class StartScreensTest : public gametest::ScreenFixture {
 
 TEST_F(StartScreensTest, EveryKnownNameMakesItsGameAndOthersNothing) {
   const std::vector<std::string> names = startScreenNames();
-  EXPECT_EQ(names, (std::vector<std::string>{"videopoker", "mataka", "support"}));
-  const char* screens[] = {"VideoPokerScene", "MatakaScene", "SupportScene"};
+  EXPECT_EQ(names, (std::vector<std::string>{"videopoker", "mataka", "support", "coinstore"}));
+  const char* screens[] = {"VideoPokerScene", "MatakaScene", "SupportScene", "LeaderboardScene"};
   for (size_t i = 0; i < names.size(); ++i) {
     auto scene = startScreenScene(names[i]);
     ASSERT_TRUE(scene) << names[i];

@@ -1,0 +1,191 @@
+// The coin store layout of the scene: credits turned into coins held by the
+// player's account on the server and back, its requests and its answers.
+#include <cstdio>
+
+#include "engine/platform/NotificationCenter.h"
+#include "engine/scene/Label.h"
+#include "game/online/LeaderboardScene.h"
+#include "game/online/OnlineHost.h"
+#include "game/online/JSONX.h"
+#include "game/online/ServerAnswer.h"
+#include "game/state/gameData.h"
+
+namespace {
+
+constexpr engine::Color4B kBlack(0, 0, 0, 255);
+
+std::string format(const char* pattern, double value) {
+  char text[128];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+std::string coinsText(int32_t coins) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Total Coins: %d", coins);
+  return text;
+}
+
+}  // namespace
+
+void LeaderboardScene::getCoins(const std::string& pid) {
+  JSONX body;
+  body.add("pid", pid);
+  sendRequest("coins", "/users.svc/Rest/coins", body.getJSON());
+}
+
+void LeaderboardScene::updateCredits(const std::string& pid, const std::string& crd, int32_t op) {
+  JSONX body;
+  body.add("pid", pid);
+  body.add("crd", crd);
+  body.addInt("op", op);
+  sendRequest("coinsupdate", "/users.svc/Rest/credits", body.getJSON());
+}
+
+engine::Label* LeaderboardScene::addStoreText(float y, const std::string& text, float size, float boxWidth,
+                                              float boxHeight) {
+  const engine::Size box(boxWidth, boxHeight);
+  auto label = engine::Label::createWithTTF(text, fontName, size, box, engine::TextHAlignment::CENTER,
+                                            boxWidth > 0 ? engine::TextVAlignment::TOP : engine::TextVAlignment::CENTER);
+  label->setTextColor(kBlack);
+  addLabel(visibleSize.width / 2, y, label.get());
+  return label.get();
+}
+
+void LeaderboardScene::getCoinStoreLayer(const std::string& score) {
+  const float W = visibleSize.width;
+  const float H = visibleSize.height;
+  const float unit = FormWidgets::captionUnit();
+  scoreText = score;
+  controls.clear();
+  coinCount = 0;
+  cash = CashOperation();
+  textSize = unit * 0.9f;
+
+  widgets->addScaleGraphics(0, 0, W, H, std::string(pref) + "loginbg.png");
+  addStoreText(35, "Kelvora Coin Store", unit);
+  totalCoinsLabel = addStoreText(135, coinsText(0), unit);
+  creditsLabel = addStoreText(215, format("Game Credits: %.0f", gameData::getData()->score), unit);
+
+  char note[512];
+  std::snprintf(note, sizeof note,
+                "Enter amount you want to Cashin/ Cashout, please note that you will not be able to cashin back to "
+                "game to post on score leaderboard until total credits are below threshould (%d) and you can cashin "
+                "upto %d  credits. Them conversion rate: 1 Coin = %d credits",
+                CashOperation::conversionRate, CashOperation::cashInThreshold, CashOperation::conversionRate);
+  addStoreText(500, note, unit * 0.8f, 700, 450);
+  addStoreText(800,
+               "Coins you hold are listed on the richest/millionaire leaderboard and can be spent in our other "
+               "games: Kelvora Poker, Kelvora Bingo and Kelvora Roulette.",
+               unit * 0.8f, 700, 450);
+
+  auto* prompt = widgets->addLabel1(150, H - 480, "Enter amount:", fontName, static_cast<int>(unit * 0.9f));
+  prompt->setTextColor(kBlack);
+  amountBox = widgets->addEditControl(W / 2, 400, "Tap to enter amount", unit * 0.8f, CashOperation::amountLength);
+  // Only whole numbers of credits or coins are typed here.
+  amountBox->setInputMode(engine::EditBox::InputMode::NUMERIC);
+
+  auto action = [this](engine::Ref* sender) { coinStoreCallback(sender); };
+  const float x0 = (W - 700) / 2;
+  const float y = H - 255;
+  const bool loggedIn = !gameData::getData()->pid.empty();
+  loginButton = widgets->addLabelButton(x0, y, action, loggedIn ? "Logout" : "Login", loggedIn ? 1 : 0);
+  loginButton->setTag(loggedIn ? 1 : 0);
+  loginLabel = widgets->lastButtonCaption();
+  widgets->addLabelButton(x0 + 175, y, action, "Cash Out", 2)->setTag(2);
+  widgets->addLabelButton(x0 + 350, y, action, "Cash In", 3)->setTag(3);
+  widgets->addLabelButton(x0 + 525, y, [this](engine::Ref* sender) { closeCallback(sender); }, "Close", 4);
+
+  statusLabel = addLabel(W / 2, H - 305, "", textSize);
+  showMessage(statusLabel, "", false);
+
+  listenForAnswers();
+  engine::NotificationCenter::instance().addObserver(
+      this, [this](engine::Ref* result) { userloggedin(result); }, "userloggedin");
+  if (loggedIn) getCoins(gameData::getData()->pid);
+}
+
+void LeaderboardScene::coinStoreCallback(engine::Ref* sender) {
+  auto* button = dynamic_cast<engine::Node*>(sender);
+  if (!button) return;
+  gameData* record = gameData::getData();
+  const int tag = button->getTag();
+  if (tag == 1) {
+    record->pid.clear();
+    record->save();
+    if (loginLabel) loginLabel->setString("Login");
+    if (loginButton) loginButton->setTag(0);
+    return;
+  }
+  if (tag != 0 && tag != 2 && tag != 3) return;
+  if (tag == 0 || record->pid.empty()) {
+    silent = false;
+    openLogin(kFetchCoins);
+    return;
+  }
+  const std::string amount = amountBox ? amountBox->getText() : std::string();
+  CashOperation operation = tag == 2 ? CashOperation::cashOut(record->score, amount)
+                                     : CashOperation::cashIn(record->score, coinCount, amount);
+  if (operation.refused()) {
+    showMessage(statusLabel, operation.refusal, true);
+    return;
+  }
+  cash = operation;
+  updateCredits(record->pid, cash.crd, cash.kind);
+}
+
+void LeaderboardScene::answerCoins(const ServerAnswer& answer) {
+  if (silent) return;
+  const std::string crd = answer.text("crd");
+  if (!answer.success() || crd.empty()) {
+    showMessage(statusLabel, "Error! while retrieving coins", true);
+    return;
+  }
+  if (totalCoinsLabel) totalCoinsLabel->setString("Total Coins: " + crd);
+  coinCount = static_cast<int32_t>(CashOperation::amountOf(crd));
+  showMessage(statusLabel, "Successfully fetched coins!", false);
+}
+
+void LeaderboardScene::answerCoinsUpdate(const ServerAnswer& answer) {
+  if (silent) return;
+  if (!answer.success()) {
+    cash = CashOperation();
+    showMessage(statusLabel, "Error! while updating coins", true);
+    return;
+  }
+  // The confirmed operation is applied once; a repeated answer finds none.
+  const CashOperation done = cash;
+  cash = CashOperation();
+  gameData* record = gameData::getData();
+  if (done.kind == CashOperation::kCashOut) {
+    record->score -= done.credits;
+    coinCount += done.coins;
+  } else if (done.kind == CashOperation::kCashIn) {
+    record->score += done.credits;
+    coinCount -= done.coins;
+  }
+  if (done.kind != CashOperation::kNone) {
+    record->save();
+    const std::string credits = format("%.0f", record->score);
+    if (creditsLabel) creditsLabel->setString("Game Credits: " + credits);
+    if (totalCoinsLabel) totalCoinsLabel->setString(coinsText(coinCount));
+    scoreText = credits;
+    if (GraphicsBase::scoreCallBack) GraphicsBase::scoreCallBack->notificationScore(3, credits);
+    if (statusLabel)
+      statusLabel->setString(done.kind == CashOperation::kCashOut ? "Coins chashedout successfully!"
+                                                                   : "Coins cashedin successfully!");
+    // The server's balance is the one that counts.
+    getCoins(record->pid);
+  }
+  showMessage(statusLabel, statusLabel ? statusLabel->getString() : std::string(), false);
+}
+
+void LeaderboardScene::fetchCoinsAfterLogin() {
+  if (loginButton) loginButton->setTag(1);
+  getCoins(gameData::getData()->pid);
+}
+
+engine::Ptr<engine::Scene> coinStoreScene() {
+  LeaderboardScene::UIType = 1;
+  return LeaderboardScene::scene();
+}
