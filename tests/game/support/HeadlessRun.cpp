@@ -22,13 +22,15 @@ HeadlessRun::~HeadlessRun() {
 
 int HeadlessRun::run(const std::string& script, const std::string& options) {
   states_.clear();
+  lines_.clear();
   std::ofstream(dir_ / "run.script") << "frames 1\nkey back\n" << script;
   const std::string command = std::string(ORNALY_BINARY_DIR) + "/desktop/ornaly --headless --no-host --data-dir " +
-                              (dir_ / "data").string() + " " + options + " --script " + (dir_ / "run.script").string() +
+                              dataFolder() + " " + options + " --script " + (dir_ / "run.script").string() +
                               " >" + (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
   const int status = std::system(command.c_str());
   std::ifstream out(dir_ / "out.txt");
   for (std::string line; std::getline(out, line);) {
+    lines_.push_back(line);
     rapidjson::Document dump;
     dump.Parse(line.c_str());
     if (!dump.HasParseError() && dump.IsObject() && dump.HasMember("state")) {
