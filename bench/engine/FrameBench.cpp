@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "BenchScene.h"
+#include "bench/support/FinishDrawing.h"
+#include "bench/support/Timing.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/FontCache.h"
@@ -24,19 +25,6 @@ namespace {
 
 constexpr int kFrames = 200;
 constexpr int kWarmUp = 10;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Waits until the renderer has really drawn (a GL renderer queues work).
-void finish(SDL_Renderer* renderer) {
-  SDL_RenderFlush(renderer);
-  uint32_t pixel = 0;
-  const SDL_Rect one{0, 0, 1, 1};
-  SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-}
 
 struct BareFrame {
   SDL_Texture* disc = nullptr;
@@ -90,16 +78,16 @@ void measure(const char* name, SDL_Renderer* renderer) {
   for (int i = 0; i < kFrames + kWarmUp; ++i) {
     auto t0 = clock::now();
     director->drawScene();
-    finish(renderer);
+    bench::finishDrawing(renderer);
     auto t1 = clock::now();
     bare.draw(renderer);
-    finish(renderer);
+    bench::finishDrawing(renderer);
     auto t2 = clock::now();
     if (i < kWarmUp) continue;
     engineMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     bareMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
-  const double e = median(engineMs), b = median(bareMs);
+  const double e = bench::median(engineMs), b = bench::median(bareMs);
   std::printf("%-34s engine %7.3f ms  bare SDL %7.3f ms  ratio %.3f  (goal <= 1.15)\n", name, e, b, e / b);
   director->setRenderContext(nullptr);
   director->reset();

@@ -3,11 +3,11 @@
 // the median microseconds per frame at 100 and 10,000 rows and their ratio,
 // for the update alone (offset move, cell reuse, one Director step) and for
 // the update plus drawing the frame with the software renderer.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/Timing.h"
 #include "engine/backend/RenderTarget.h"
 #include "engine/platform/Director.h"
 #include "engine/platform/TextureCache.h"
@@ -46,11 +46,6 @@ class Rows : public TableViewDataSource {
   ssize_t count_;
 };
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // Median microseconds per frame over kBatches batches.
 double measure(ssize_t rows, RenderContext* draw) {
   auto* director = Director::getInstance();
@@ -85,7 +80,7 @@ double measure(ssize_t rows, RenderContext* draw) {
   if (table->shownCellCount() < 12) std::fprintf(stderr, "only %zu cells shown\n", table->shownCellCount());
   director->setRenderContext(nullptr);
   director->reset();
-  return median(perFrame);
+  return bench::median(perFrame);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // software renderer (headless) and in the accelerated one when it can be made.
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FinishDrawing.h"
+#include "bench/support/Timing.h"
 #include "engine/core/Seams.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Director.h"
@@ -31,19 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Waits until the renderer has really drawn (a GL renderer queues work).
-void finish(SDL_Renderer* renderer) {
-  SDL_RenderFlush(renderer);
-  uint32_t pixel = 0;
-  const SDL_Rect one{0, 0, 1, 1};
-  SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
 }
 
 // A machine that spins again as soon as each spin has been evaluated.
@@ -82,7 +70,7 @@ Figures measure(SDL_Renderer* renderer) {
     const auto t1 = Clock::now();
     director->setRenderContext(&context);
     director->drawScene();
-    finish(renderer);
+    bench::finishDrawing(renderer);
     const auto t2 = Clock::now();
     if (i < kWarmUp) continue;
     updates.push_back(ms(t0, t1));
@@ -90,7 +78,7 @@ Figures measure(SDL_Renderer* renderer) {
   }
   director->setRenderContext(nullptr);
   director->reset();
-  return {median(updates), median(draws)};
+  return {bench::median(updates), bench::median(draws)};
 }
 
 }  // namespace

@@ -1,25 +1,15 @@
 // Card rule figures: hand classification throughput and the time to classify
 // every one of the 2,598,960 five-card hands.
 #include <array>
-#include <time.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/Timing.h"
 #include "engine/core/Seams.h"
 #include "game/bonus/PokerHand.h"
 
 namespace {
-
-// Seconds of this thread's CPU time: on a shared machine the wall clock also
-// counts the time other processes held the core.
-double cpuNow() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double seconds(double since) { return cpuNow() - since; }
 
 std::vector<bonus::Hand> randomHands(int count) {
   engine::seedRandom(99);
@@ -47,9 +37,9 @@ int main() {
   long checksum = 0;
   for (int run = 0; run < 5; ++run) {
     constexpr long kHands = 50'000'000;
-    const double start = cpuNow();
+    const double start = bench::cpuNow();
     for (long i = 0; i < kHands; ++i) checksum += bonus::classifyHand(hands[static_cast<std::size_t>(i) & 0xFFFF], 1);
-    const double rate = kHands / seconds(start);
+    const double rate = kHands / bench::cpuSecondsSince(start);
     if (rate > best) best = rate;
   }
   std::printf("hand classification: %.1f million hands/s (best of 5 runs of 5x10^7; goal >= 50) [%ld]\n", best / 1e6,
@@ -60,14 +50,14 @@ int main() {
   for (int run = 0; run < 5; ++run) {
     const bonus::Deck deck = bonus::makeDeck();
     std::array<long, 11> counts{};
-    const double start = cpuNow();
+    const double start = bench::cpuNow();
     for (int a = 0; a < 52; ++a)
       for (int b = a + 1; b < 52; ++b)
         for (int c = b + 1; c < 52; ++c)
           for (int d = c + 1; d < 52; ++d)
             for (int e = d + 1; e < 52; ++e)
               counts[static_cast<std::size_t>(bonus::classifyHand({deck[a], deck[b], deck[c], deck[d], deck[e]}, 1))] += 1;
-    const double elapsed = seconds(start);
+    const double elapsed = bench::cpuSecondsSince(start);
     if (elapsed < fastest) fastest = elapsed;
     royal = counts[bonus::RoyalFlush];
   }

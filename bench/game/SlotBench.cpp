@@ -1,10 +1,10 @@
 // Slot rule figures: pure spin throughput (nine draws, eight lines, free
 // spins, jackpot bookkeeping), the 10^7-spin simulator against the exact
 // return, and the time of the exact enumeration.
-#include <time.h>
 
 #include <cstdio>
 
+#include "bench/support/Timing.h"
 #include "engine/core/Seams.h"
 #include "game/slot/ReelStrips.h"
 #include "game/slot/SlotOdds.h"
@@ -14,16 +14,6 @@
 #include "game/slot/SpinEvaluation.h"
 
 namespace {
-
-// Seconds of this thread's CPU time: on a shared machine the wall clock also
-// counts the time other processes held the core.
-double cpuNow() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double seconds(double since) { return cpuNow() - since; }
 
 // One machine playing `spins` spins at 8 lines and bet 8, as the screen does:
 // a free spin or the stake, nine reel draws, the evaluation with the
@@ -35,7 +25,7 @@ double spinsPerSecond(long spins) {
   int32_t freeSpins = 0;
   double credits = 1e18;
   long long paid = 0;
-  const double start = cpuNow();
+  const double start = bench::cpuNow();
   for (long i = 0; i < spins; ++i) {
     slot::chargeSpin(credits, freeSpins, slot::kMaxBet, slot::kLineCount);
     reels.spin();
@@ -43,7 +33,7 @@ double spinsPerSecond(long spins) {
     freeSpins += result.freeSpinsAwarded;
     paid += result.total;
   }
-  const double elapsed = seconds(start);
+  const double elapsed = bench::cpuSecondsSince(start);
   if (paid < 0) std::printf("impossible\n");
   return static_cast<double>(spins) / elapsed;
 }
@@ -62,9 +52,9 @@ int main() {
     int lines, bet;
   };
   for (const Config c : {Config{8, 1}, Config{8, 8}, Config{1, 8}}) {
-    const double start = cpuNow();
+    const double start = bench::cpuNow();
     const slot::SimulationFigures f = slot::simulateSpins(10'000'000, c.lines, c.bet, 7);
-    const double elapsed = seconds(start);
+    const double elapsed = bench::cpuSecondsSince(start);
     const double exact = slot::returnToPlayer(c.lines, c.bet);
     std::printf("simulator 10^7 paid spins, %d lines bet %d: return %.6f, exact %.6f, %+.2f standard errors "
                 "(SE %.6f), %.2f s\n",
@@ -72,8 +62,9 @@ int main() {
                 f.standardError(), elapsed);
   }
 
-  const double start = cpuNow();
+  const double start = bench::cpuNow();
   const auto odds = slot::exactOddsByLines();
-  std::printf("exact enumeration of 10^9 grids for lines 1..8: %.3f s (grids %.0f)\n", seconds(start), odds[7].grids);
+  std::printf("exact enumeration of 10^9 grids for lines 1..8: %.3f s (grids %.0f)\n", bench::cpuSecondsSince(start),
+              odds[7].grids);
   return 0;
 }

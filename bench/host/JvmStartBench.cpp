@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/Timing.h"
 #include "desktop/JvmLauncher.h"
 #include "engine/core/Log.h"
 #include "game/host/HostNatives.h"
@@ -73,11 +74,6 @@ struct Run {
   double pumpUs;
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void report(const char* label, const char* self, const char* jar, const char* dataFolder, const char* extra) {
   std::vector<Run> runs;
   for (int i = 0; i < 10; ++i) {
@@ -115,9 +111,9 @@ void report(const char* label, const char* self, const char* jar, const char* da
   }
   std::printf("%-28s runs %zu  JVM %.1f ms  first host call %.1f ms  start total %.1f ms (min %.1f, max %.1f)"
               "  Encrypt 0.3 s later %.1f ms  RSS %.1f MB  idle frame pump %.2f us\n",
-              label, runs.size(), median(vm), median(first), median(total),
+              label, runs.size(), bench::median(vm), bench::median(first), bench::median(total),
               *std::min_element(total.begin(), total.end()), *std::max_element(total.begin(), total.end()),
-              median(cipher), median(rss), median(pump));
+              bench::median(cipher), bench::median(rss), bench::median(pump));
 }
 
 }  // namespace

@@ -7,31 +7,16 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "bench/support/Timing.h"
 #include "engine/platform/KeyValueStore.h"
 
 namespace {
 
 constexpr int kRounds = 400;
-
-double medianMicros(const std::function<void(int)>& step) {
-  std::vector<double> samples;
-  samples.reserve(kRounds);
-  for (int i = 0; i < kRounds; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    step(i);
-    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::nth_element(samples.begin(), samples.begin() + kRounds / 2, samples.end());
-  return samples[kRounds / 2];
-}
 
 double bareNormalUpsert(const std::string& path) {
   sqlite3* db = nullptr;
@@ -43,7 +28,7 @@ double bareNormalUpsert(const std::string& path) {
   sqlite3_stmt* upsert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", -1,
                      &upsert, nullptr);
-  double micros = medianMicros([&](int i) {
+  double micros = bench::medianMicros(kRounds, [&](int i) {
     sqlite3_bind_text(upsert, 1, "score", -1, SQLITE_STATIC);
     sqlite3_bind_int(upsert, 2, i);
     sqlite3_step(upsert);
@@ -66,10 +51,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot open a store in %s\n", folder.c_str());
       return 1;
     }
-    double setInt = medianMicros([&](int i) { store.setInt("bet", i); });
-    double setDouble = medianMicros([&](int i) { store.setDouble("score", 500.25 + i); });
-    double setString = medianMicros([&](int i) { store.setString("name", "player " + std::to_string(i)); });
-    double record = medianMicros([&](int i) {
+    double setInt = bench::medianMicros(kRounds, [&](int i) { store.setInt("bet", i); });
+    double setDouble = bench::medianMicros(kRounds, [&](int i) { store.setDouble("score", 500.25 + i); });
+    double setString =
+        bench::medianMicros(kRounds, [&](int i) { store.setString("name", "player " + std::to_string(i)); });
+    double record = bench::medianMicros(kRounds, [&](int i) {
       store.transaction([&] {
         bool ok = true;
         for (int k = 0; k < 25; ++k) ok = ok && store.setDouble("field" + std::to_string(k), i + k);

@@ -5,14 +5,11 @@
 // (default: the current folder).
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "bench/support/Timing.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "game/state/gameData.h"
@@ -20,17 +17,6 @@
 namespace {
 
 constexpr int kRounds = 300;
-
-double medianMicros(const std::function<void(int)>& step) {
-  std::vector<double> samples;
-  for (int i = 0; i < kRounds; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    step(i);
-    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::nth_element(samples.begin(), samples.begin() + kRounds / 2, samples.end());
-  return samples[kRounds / 2];
-}
 
 }  // namespace
 
@@ -46,11 +32,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  double unchanged = medianMicros([&](int i) {
+  double unchanged = bench::medianMicros(kRounds, [&](int i) {
     record->score = 500 + i;
     ok = record->save() && ok;
   });
-  double changed = medianMicros([&](int i) {
+  double changed = bench::medianMicros(kRounds, [&](int i) {
     record->pwd = "password" + std::to_string(i);
     ok = record->save() && ok;
   });
