@@ -329,17 +329,14 @@ void ActionEase::setRoot(Action* root) {
 }
 void ActionEase::update(float t) { inner_->update(t >= 1 ? 1 : ease(t)); }
 
-Ptr<EaseIn> EaseIn::create(const Ptr<ActionInterval>& action, float rate) { return make<EaseIn>(action, rate); }
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
+float easeInCurve(float t, float rate) { return std::pow(t, rate); }
 
-Ptr<EaseOut> EaseOut::create(const Ptr<ActionInterval>& action, float rate) { return make<EaseOut>(action, rate); }
-float EaseOut::ease(float t) const { return std::pow(t, 1.0f / rate_); }
+float easeOutCurve(float t, float rate) { return std::pow(t, 1.0f / rate); }
 
-Ptr<EaseInOut> EaseInOut::create(const Ptr<ActionInterval>& action, float rate) { return make<EaseInOut>(action, rate); }
-float EaseInOut::ease(float t) const {
+float easeInOutCurve(float t, float rate) {
   t *= 2;
-  if (t < 1) return 0.5f * std::pow(t, rate_);
-  return 1.0f - 0.5f * std::pow(2 - t, rate_);
+  if (t < 1) return 0.5f * std::pow(t, rate);
+  return 1.0f - 0.5f * std::pow(2 - t, rate);
 }
 
 Ptr<EaseBackOut> EaseBackOut::create(const Ptr<ActionInterval>& action) { return make<EaseBackOut>(action); }

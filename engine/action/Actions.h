@@ -297,35 +297,25 @@ class ActionEase : public ActionInterval {
   Ptr<ActionInterval> inner_;
 };
 
-class EaseIn : public ActionEase {
+// The re-timing curves of the eases that take a rate (the power of t).
+float easeInCurve(float t, float rate);
+float easeOutCurve(float t, float rate);
+float easeInOutCurve(float t, float rate);
+
+template <float (*Curve)(float t, float rate)>
+class RateEase : public ActionEase {
  public:
-  static Ptr<EaseIn> create(const Ptr<ActionInterval>& action, float rate);
-  EaseIn(Ptr<ActionInterval> inner, float rate) : ActionEase(std::move(inner)), rate_(rate) {}
+  static Ptr<RateEase> create(const Ptr<ActionInterval>& action, float rate) { return make<RateEase>(action, rate); }
+  RateEase(Ptr<ActionInterval> inner, float rate) : ActionEase(std::move(inner)), rate_(rate) {}
 
  private:
-  float ease(float t) const override;
+  float ease(float t) const override { return Curve(t, rate_); }
   float rate_;
 };
 
-class EaseOut : public ActionEase {
- public:
-  static Ptr<EaseOut> create(const Ptr<ActionInterval>& action, float rate);
-  EaseOut(Ptr<ActionInterval> inner, float rate) : ActionEase(std::move(inner)), rate_(rate) {}
-
- private:
-  float ease(float t) const override;
-  float rate_;
-};
-
-class EaseInOut : public ActionEase {
- public:
-  static Ptr<EaseInOut> create(const Ptr<ActionInterval>& action, float rate);
-  EaseInOut(Ptr<ActionInterval> inner, float rate) : ActionEase(std::move(inner)), rate_(rate) {}
-
- private:
-  float ease(float t) const override;
-  float rate_;
-};
+using EaseIn = RateEase<easeInCurve>;
+using EaseOut = RateEase<easeOutCurve>;
+using EaseInOut = RateEase<easeInOutCurve>;
 
 // Overshoots the end a little and settles back.
 class EaseBackOut : public ActionEase {
