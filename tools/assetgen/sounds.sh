@@ -38,8 +38,8 @@ ping() {  # ping NAME BASE-HZ
 }
 pings=()
 i=0
-for spec in 0.00:3150 0.09:3520 0.17:2960 0.26:3380 0.33:3710 0.41:3050 0.50:3460 0.60:3240 0.72:3600 0.86:3130 1.02:3390 1.20:3560; do
-  delay=${spec%%:*} freq=${spec##*:}
+for ping_at in 0.00:3150 0.09:3520 0.17:2960 0.26:3380 0.33:3710 0.41:3050 0.50:3460 0.60:3240 0.72:3600 0.86:3130 1.02:3390 1.20:3560; do
+  delay=${ping_at%%:*} freq=${ping_at##*:}
   ping "p$i" "$freq"
   s "$work/p$i.wav" "$work/q$i.wav" pad "$delay" gain "-$(( i * 1 ))"
   pings+=("$work/q$i.wav")
