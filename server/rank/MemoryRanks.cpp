@@ -15,10 +15,12 @@ MemoryRanks::MemoryRanks(RankClock clock) : clock_(std::move(clock)) {
 MemoryRanks::Shelf& MemoryRanks::current(Board board) {
   Shelf& shelf = shelves_[static_cast<std::size_t>(board)];
   if (board != Board::daily && board != Board::weekly) return shelf;
+  // Only a later period empties the board: a clock stepped back across a
+  // boundary (a time-server correction) must not throw today's entries away.
   const std::int64_t period = periodOf(board, clock_());
-  if (shelf.period.load(std::memory_order_acquire) != period) {
+  if (shelf.period.load(std::memory_order_acquire) < period) {
     std::unique_lock guard(shelf.lock);
-    if (shelf.period.load(std::memory_order_relaxed) != period) {
+    if (shelf.period.load(std::memory_order_relaxed) < period) {
       shelf.tree.clear();
       shelf.period.store(period, std::memory_order_release);
     }

@@ -7,8 +7,9 @@
 //
 // Daily and weekly boards belong to a period (the UTC day; the ISO week, which
 // starts on Monday 00:00 UTC): the first operation after a period ends finds
-// the board empty. Time comes from an injected clock so tests can cross the
-// boundaries.
+// the board empty. A clock stepped back never empties a board (Redis answers
+// from the earlier period's key until the clock is forward again). Time comes
+// from an injected clock so tests can cross the boundaries.
 //
 // One Ranks holds the boards of one game. Every implementation is safe to call
 // from many server threads at once.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <thread>
 
@@ -58,6 +59,20 @@ TEST(RankMemory, ARebuiltBoardEqualsOneBuiltBySettingEachRow) {
     incremental.erase(Board::coins, rows[i].player);
   }
   EXPECT_EQ(rebuilt.top(Board::coins, rows.size()), incremental.top(Board::coins, rows.size()));
+}
+
+TEST(RankMemory, AClockSteppedBackDoesNotEmptyTheDay) {
+  constexpr std::int64_t tuesdayMidnight = 1797811200 + 86400;
+  std::atomic<std::int64_t> now{tuesdayMidnight + 5};
+  MemoryRanks ranks([&now] { return now.load(); });
+  ASSERT_TRUE(ranks.setScore(1, 10));
+  now = tuesdayMidnight - 2;  // corrected back into Monday
+  EXPECT_EQ(ranks.rank(Board::daily, 1), (Standing{1, 10}));
+  now = tuesdayMidnight + 6;
+  EXPECT_EQ(ranks.rank(Board::daily, 1), (Standing{1, 10}));
+  now = tuesdayMidnight + 86400;
+  EXPECT_EQ(ranks.rank(Board::daily, 1), Standing{}) << "the next day still starts empty";
+  EXPECT_EQ(ranks.rank(Board::weekly, 1), (Standing{1, 10}));
 }
 
 TEST(RankMemory, ALoadReplacesWhatTheBoardHeld) {

@@ -142,12 +142,13 @@ TEST_P(RankSuite, DailyAndWeeklyBoardsEmptyAtTheirUtcBoundaries) {
       {"ISO week across the new year", monday2026_12_21 + 7 * day + 60, monday2026_12_21 + 11 * day, false, true},
       {"a week later on the same weekday", monday2026_12_21 + 3 * day, monday2026_12_21 + 10 * day, false, false},
   };
-  // Each case ranks its own player, so a backend that keeps older periods
-  // apart (Redis keys per period) is judged on that case alone.
+  // Each case starts from fresh boards and ranks its own player.
   PlayerId player = 0;
   for (const Case& c : cases) {
     ++player;
     now = c.from;
+    ranks = GetParam().make([this] { return now.load(); });
+    ASSERT_NE(ranks, nullptr);
     ASSERT_TRUE(ranks->setScore(player, 100));
     ASSERT_TRUE(ranks->set(Board::coins, player, 5));
     now = c.to;
