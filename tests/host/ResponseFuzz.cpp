@@ -1,5 +1,7 @@
 #include "tests/host/ResponseFuzz.h"
 
+#include "tests/host/DispatcherFuzz.h"
+
 #include <rapidjson/document.h>
 
 #include <vector>
@@ -54,6 +56,9 @@ std::string checkResponseInput(const std::string& input) {
   if (std::string(envelope["data"].GetString(), envelope["data"].GetStringLength()) != converted)
     return "the envelope changed the body";
 
+  // Every screen that reads answers takes the body under each of its command words.
+  dispatchToOnlineScreens(converted);
+
   std::vector<std::string> words;
   for (size_t start = 0; start <= input.size();) {
     size_t space = input.find(' ', start);
@@ -81,6 +86,10 @@ std::string ResponseInputs::next() {
       "ApiRankUpdate \xf0\x9f\x98\x80",
       "ApiNetworkConnect maybe",
       "\xed\xa0\x80\xc0\x80\xf4\x90\x80\x80\xe2\x82",
+      // Answers as the online screens read them.
+      R"({"status":"success","devid":"k1","rank":"3","list":[{"name":"a","pid":"p","city":"c","cont":"n","scr":"1.5"},7]})",
+      R"({"status":"success","valid":"yes","pid":"p2","name":"n","city":"c","cont":"x","email":"e","pass":"","error":"e"})",
+      R"({"status":"success","list":{"name":1},"rank":[],"valid":null,"pid":""})",
   };
   std::uniform_int_distribution<int> byte(0, 255);
   std::string text;

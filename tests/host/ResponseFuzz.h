@@ -1,7 +1,8 @@
 #pragma once
 // The response path under arbitrary input: raw response framing, base64, the
 // text conversions of the bridge and the callback that wraps a body into the
-// "httpresponse" envelope. checkResponseInput runs one input through all of
+// "httpresponse" envelope, and the online screens' dispatchers reading that
+// envelope under each of their command words. checkResponseInput runs one input through all of
 // them and returns the first broken property ("" when all hold); crashes and
 // sanitizer reports are the other failures. The generator mixes random bytes
 // with mutations of well-formed responses.

@@ -1,0 +1,73 @@
+#include "tests/host/DispatcherFuzz.h"
+
+#include "engine/platform/Director.h"
+#include "game/host/HostCallbacks.h"
+#include "game/online/LeaderboardScene.h"
+#include "game/online/LoginDialog.h"
+#include "game/online/OnlineHost.h"
+
+namespace {
+
+constexpr const char* kCommands[] = {"devkey", "myrank", "topscores", "richest", "profile",
+                                     "login",  "pwdreset", "account", "updateprofile", "backup"};
+
+struct OnlineScreens {
+  OnlineScreens() {
+    engine::Director::getInstance()->setDesignResolutionSize(800, 1280);
+    OnlineHost& host = onlineHost();
+    host.send = [](const std::string&, const std::string&, const std::string&) {};
+    host.encrypt = [](const std::string& text, const std::string&, const std::string&) { return "sealed:" + text; };
+    host.decrypt = [](const std::string& text, const std::string&, const std::string&) { return text; };
+    LeaderboardScene::UIType = 3;
+    background = engine::createNode<LeaderboardScene>();
+    LeaderboardScene::UIType = 0;
+    board = engine::createNode<LeaderboardScene>();
+    if (board) board->showScreen(LeaderboardScene::kAllTime);
+  }
+
+  // Puts every listener back into the state that takes the next answer.
+  void arm() {
+    if (background) background->getMyLeaderboardRank();
+    if (!board) return;
+    board->scoreList.clear();
+    board->silent = false;
+    // Forms a verified profile login opened are let go, so the board stays small.
+    std::vector<engine::Node*> extra;
+    for (const auto& child : board->getChildren())
+      if (auto form = dynamic_cast<LoginDialog*>(child.get())) {
+        bool known = false;
+        for (const auto& kept : forms) known = known || kept.get() == form;
+        if (!known) extra.push_back(form);
+      }
+    for (engine::Node* form : extra) form->removeFromParent();
+    for (int32_t action : {LoginDialog::kLogin, LoginDialog::kProfileLogin, LoginDialog::kRecover,
+                           LoginDialog::kSignup, LoginDialog::kProfileShown, LoginDialog::kProfileUpdate}) {
+      engine::Ptr<LoginDialog>& form = forms[action];
+      if (!form || !form->getParent()) {
+        form = LoginDialog::create();
+        if (!form) continue;
+        if (action == LoginDialog::kProfileShown || action == LoginDialog::kProfileUpdate)
+          form->getEditProfileLayer("p");
+        else
+          form->getLoginLayer(true);
+        LoginDialog::showOver(board.get(), form.get());
+      }
+      form->currentAction = action;
+      if (!form->listening) form->loginCallback(nullptr);  // starts listening, sends nothing without a tag
+    }
+  }
+
+  engine::Ptr<LeaderboardScene> background;
+  engine::Ptr<LeaderboardScene> board;
+  engine::Ptr<LoginDialog> forms[LoginDialog::kProfileUpdate + 1];
+};
+
+}  // namespace
+
+void dispatchToOnlineScreens(const std::string& body) {
+  static OnlineScreens screens;
+  for (const char* command : kCommands) {
+    screens.arm();
+    hostcallbacks::httpResponse(command, body);
+  }
+}
