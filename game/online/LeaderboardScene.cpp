@@ -193,6 +193,17 @@ void LeaderboardScene::closeCallback(engine::Ref* /*sender*/) {
   engine::Director::getInstance()->popScene();
 }
 
+void LeaderboardScene::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
+  if (key != engine::KeyCode::Back) return;
+  LoginDialog* top = nullptr;
+  for (const auto& child : getChildren())
+    if (auto form = dynamic_cast<LoginDialog*>(child.get())) top = form;
+  if (top)
+    top->closeCallback(nullptr);
+  else
+    closeCallback(nullptr);
+}
+
 void LeaderboardScene::editBoxTextChanged(engine::EditBox* box, const std::string& text) {
   if (box) box->setText(text);
 }

@@ -120,6 +120,8 @@ class LeaderboardScene : public GraphicsBase,
   ssize_t numberOfCellsInTableView(engine::TableView* table) override;
 
   void inspect(engine::JsonWriter& out) const override;
+  // Back closes the top account form, or else the scene (as Close does).
+  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
 
   // --- state (read by the account dialog, the coin store and tests) --------
   bool silent = false;

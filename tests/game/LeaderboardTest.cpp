@@ -288,6 +288,16 @@ TEST_F(Leaderboard, LoginFormHidesAndShowsTheSubmitScreen) {
   EXPECT_TRUE(board->nameBox->isVisible());
 }
 
+TEST_F(Leaderboard, BackClosesTheAccountFormFirst) {
+  LeaderboardScene* board = open();
+  board->loginCallback(nullptr);
+  ASSERT_NE(board->loginDialog, nullptr);
+  board->onKeyReleased(engine::KeyCode::Back, nullptr);
+  EXPECT_EQ(board->loginDialog, nullptr);
+  EXPECT_FALSE(board->dialogOpen);
+  EXPECT_TRUE(board->nameBox->isVisible());
+}
+
 TEST(ServerAnswerReading, EnvelopesThatAreNotObjectsReadAsEmpty) {
   for (const char* envelope : {"", "[]", "null", R"({"command":3,"data":{}})", R"({"data":"x"})", "{\"data\":\"\\"}) {
     ServerAnswer answer{std::string(envelope)};
