@@ -147,7 +147,7 @@ std::string GameRun::stored(const std::string& key) const {
 }
 
 GameRun runGame(const std::string& script, const std::string& serverUrl, const ServerProcess* keys,
-                const std::string& dataFolder) {
+                const std::string& dataFolder, const std::string& extraArgs) {
   GameRun run;
   run.dataFolder = dataFolder.empty() ? privateFolder("ornaly-e2e-game") : dataFolder;
   std::string text = script;
@@ -163,8 +163,8 @@ GameRun runGame(const std::string& script, const std::string& serverUrl, const S
   }
   std::filesystem::permissions(run.dataFolder + "/ornaly.conf", std::filesystem::perms::owner_read |
                                                                     std::filesystem::perms::owner_write);
-  const std::string command = std::string(ORNALY_EXECUTABLE) + " --headless --seed 5 --data-dir " + run.dataFolder +
-                              " --script " + run.dataFolder + "/script.txt 2>&1";
+  const std::string command = std::string(ORNALY_EXECUTABLE) + " --headless --seed 5 " + extraArgs + " --data-dir " +
+                              run.dataFolder + " --script " + run.dataFolder + "/script.txt 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];

@@ -61,9 +61,10 @@ struct GameRun {
 };
 
 // Runs the headless game with the real host on a script (each "@DATA@"
-// replaced by its data folder) against the given server URL.
+// replaced by its data folder) against the given server URL; extraArgs are
+// more launcher options (such as "--credits 2500").
 GameRun runGame(const std::string& script, const std::string& serverUrl, const ServerProcess* keys,
-                const std::string& dataFolder = "");
+                const std::string& dataFolder = "", const std::string& extraArgs = "");
 
 // In a dump: the texts of every node of a type, in order; and the text of the
 // entry box whose placeholder is given.

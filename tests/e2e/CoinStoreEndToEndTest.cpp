@@ -1,0 +1,113 @@
+// The coin store end to end: the headless game, its Java host and a real
+// ornaly-server holding the account's coins.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "tests/e2e/EndToEnd.h"
+
+namespace {
+
+using e2e::query;
+using e2e::runGame;
+using e2e::ServerProcess;
+using e2e::state;
+using e2e::texts;
+
+// Points on the screens, in design units from the top-left.
+constexpr const char* kOpenStore = "tap 127 1110\nframes 2\n";  // the machine's Cash Out
+constexpr const char* kStoreLogin = "tap 130 1067\nframes 2\n";
+constexpr const char* kCashOut = "tap 305 1067\nsleep 1\n";
+constexpr const char* kCashIn = "tap 480 1067\nsleep 1\n";
+constexpr const char* kAmount = "tap 400 880\n";
+constexpr const char* kClearAmount = "key backspace\nkey backspace\nkey backspace\nkey backspace\nkey backspace\n";
+// Sign up on the login form, close the sign-up form, then log in.
+constexpr const char* kSignUpAndLogin =
+    "tap 290 954\nframes 2\n"
+    "tap 400 595\ntype Ann Player\n"
+    "tap 400 665\ntype annp\n"
+    "tap 400 735\ntype s3cret\n"
+    "tap 400 805\ntype ann@example.com\n"
+    "tap 276 904\nsleep 0.8\n"
+    "tap 475 904\nframes 2\n"
+    "tap 400 620\ntype annp\n"
+    "tap 400 700\ntype s3cret\n"
+    "tap 250 864\nsleep 1\n";
+
+bool contains(const std::vector<std::string>& all, const std::string& text) {
+  return std::find(all.begin(), all.end(), text) != all.end();
+}
+
+std::string serverCoins(const ServerProcess& server) {
+  auto rows = query(server.store(), "SELECT coins FROM accounts");
+  return rows.size() == 1 ? rows[0][0] : "no single account";
+}
+
+int closedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnreachable) {
+  ServerProcess server;
+  ASSERT_GT(server.port(), 0) << "ornaly-server did not start";
+  const std::string script = std::string("sleep 1.5\n") + kOpenStore + kStoreLogin + kSignUpAndLogin +
+                             "dump @DATA@/loggedin\n" +
+                             kAmount + "type 2500\n" + kCashOut + "dump @DATA@/multiple\n" +
+                             kAmount + kClearAmount + "type 2000\n" + kCashOut + "dump @DATA@/cashedout\n" +
+                             kAmount + kClearAmount + "type 2\n" + kCashIn + "dump @DATA@/cashedin\n" +
+                             "quit\n";
+  auto run = runGame(script, server.url(), &server, "", "--credits 2500");
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  auto loggedin = run.dump("loggedin");
+  EXPECT_EQ(state(loggedin, "screen"), "LeaderboardScene");
+  EXPECT_TRUE(contains(texts(loggedin, "Label"), "Logout")) << run.output;
+  EXPECT_TRUE(contains(texts(loggedin, "Label"), "Successfully fetched coins!"));
+  EXPECT_TRUE(contains(texts(loggedin, "Label"), "Total Coins: 0"));
+
+  auto multiple = run.dump("multiple");
+  EXPECT_TRUE(contains(texts(multiple, "Label"), "Enter multiple of 1000"));
+
+  auto cashedout = run.dump("cashedout");
+  EXPECT_TRUE(contains(texts(cashedout, "Label"), "Successfully fetched coins!") ||
+              contains(texts(cashedout, "Label"), "Coins chashedout successfully!"));
+  EXPECT_TRUE(contains(texts(cashedout, "Label"), "Game Credits: 500"));
+  EXPECT_TRUE(contains(texts(cashedout, "Label"), "Total Coins: 2"));
+  EXPECT_EQ(std::stod(state(cashedout, "credits")), 500);
+
+  // 500 credits are below the threshold: cash 2 coins back in.
+  auto cashedin = run.dump("cashedin");
+  EXPECT_TRUE(contains(texts(cashedin, "Label"), "Game Credits: 2500")) << run.output;
+  EXPECT_TRUE(contains(texts(cashedin, "Label"), "Total Coins: 0"));
+  EXPECT_EQ(serverCoins(server), "0");
+  EXPECT_EQ(std::stod(state(cashedin, "credits")), 2500);
+  auto audit = query(server.store(), "SELECT delta, balance_after FROM coin_audit ORDER BY id");
+  EXPECT_EQ(audit, (std::vector<std::vector<std::string>>{{"2", "2"}, {"-2", "0"}}))
+      << "the cash out put 2 coins on the account, the cash in took them back";
+
+  // The same player, the server gone: the cash out shows the connection
+  // error and moves nothing on either side.
+  const std::string offline = std::string("sleep 1.5\n") + kOpenStore + kAmount + "type 2000\n" + kCashOut +
+                              "dump @DATA@/offline\n" + "tap 655 1067\nframes 30\ndump @DATA@/machine\nquit\n";
+  auto gone = runGame(offline, "http://127.0.0.1:" + std::to_string(closedPort()), &server, run.dataFolder);
+  ASSERT_EQ(gone.status, 0) << gone.output;
+  auto shown = gone.dump("offline");
+  EXPECT_TRUE(contains(texts(shown, "Label"), "Error! unable to connect")) << gone.output;
+  EXPECT_TRUE(contains(texts(shown, "Label"), "Game Credits: 2500"));
+  EXPECT_EQ(state(gone.dump("machine"), "screen"), "gameScene") << "the game goes on";
+  EXPECT_EQ(std::stod(state(shown, "credits")), 2500);
+  EXPECT_EQ(serverCoins(server), "0");
+}
+
+}  // namespace
