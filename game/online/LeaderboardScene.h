@@ -148,7 +148,10 @@ class LeaderboardScene : public GraphicsBase,
   GraphicsBase* loginDialog = nullptr;
 
  protected:
-  // The answers of one command word; a layout registers the ones it handles.
+  // The answers of one command word. The table holds every command word the
+  // scene answers; a layout adds its own (the coin store's "coins" and
+  // "coinsupdate", the backup's "backup", "activate", "postscore" and
+  // "restore") with a member of the same shape.
   using AnswerHandler = void (LeaderboardScene::*)(const ServerAnswer& answer);
   static const std::map<std::string, AnswerHandler>& answerHandlers();
 
