@@ -54,8 +54,20 @@ class DesktopHost : public ::testing::Test {
   }
   void TearDown() override { engine::NotificationCenter::instance().removeAllObservers(this); }
 
+  // Asks for the network status; the host posts one "networkconnection" answer.
+  void expectNetworkStatus(const std::string& answer) {
+    engine::NotificationCenter::instance().addObserver(
+        this,
+        [this](engine::Ref* object) { networkAnswers.push_back(static_cast<engine::TextRef*>(object)->text()); },
+        "networkconnection");
+    EXPECT_TRUE(javaInvoke::getNetworkStatus());
+    ASSERT_TRUE(pumpUntil([this] { return !networkAnswers.empty(); }));
+    EXPECT_EQ(networkAnswers, (std::vector<std::string>{answer}));
+  }
+
   std::vector<std::string> responses;
   std::vector<std::thread::id> threads;
+  std::vector<std::string> networkAnswers;
 };
 
 TEST_F(DesktopHost, SendsTheWireFormAndAnswersOnTheGameThread) {
@@ -144,25 +156,13 @@ TEST_F(DesktopHost, NetworkStatusAnswersWhetherTheServerIsReachable) {
   LoopbackServer server(LoopbackServer::okResponse("{}"));
   start(server.url());
   if (IsSkipped()) return;
-  std::vector<std::string> answers;
-  engine::NotificationCenter::instance().addObserver(
-      this, [&](engine::Ref* object) { answers.push_back(static_cast<engine::TextRef*>(object)->text()); },
-      "networkconnection");
-  EXPECT_TRUE(javaInvoke::getNetworkStatus());
-  ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
-  EXPECT_EQ(answers, (std::vector<std::string>{"1"}));
+  expectNetworkStatus("1");
 }
 
 TEST_F(DesktopHost, NetworkStatusOfAnUnreachableServerIsZero) {
   start("http://127.0.0.1:" + std::to_string(LoopbackServer::closedPort()));
   if (IsSkipped()) return;
-  std::vector<std::string> answers;
-  engine::NotificationCenter::instance().addObserver(
-      this, [&](engine::Ref* object) { answers.push_back(static_cast<engine::TextRef*>(object)->text()); },
-      "networkconnection");
-  EXPECT_TRUE(javaInvoke::getNetworkStatus());
-  ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); }));
-  EXPECT_EQ(answers, (std::vector<std::string>{"0"}));
+  expectNetworkStatus("0");
 }
 
 TEST_F(DesktopHost, PathsThatCouldForgeHeadersAreRefused) {

@@ -44,6 +44,17 @@ class DesktopTls : public ::testing::Test {
     }
   }
 
+  // One request over a refused handshake: the game hears "no connection" (an
+  // empty body) and the host log names the handshake's failure.
+  void expectHandshakeRefused() {
+    LogCapture log;
+    exchange(log);
+    EXPECT_TRUE(log.contains("CPP call success: coins (0 bytes)"));
+    EXPECT_EQ(responses, (std::vector<std::string>{R"({"data":"","command":"coins"})"}));
+    EXPECT_NE(readFile(vmDataFolder() + "/host.log").find("request-failed \"coins\" \"SSLHandshakeException\""),
+              std::string::npos);
+  }
+
   std::vector<std::string> responses;
 };
 
@@ -61,25 +72,13 @@ TEST_F(DesktopTls, TrustedCertificateForTheHostCarriesTheExchange) {
 TEST_F(DesktopTls, CertificateForAnotherNameIsRefused) {
   start("othername.p12", kTrustTestCertificates);
   if (IsSkipped()) return;
-  LogCapture log;
-  exchange(log);
-  EXPECT_TRUE(log.contains("CPP call success: coins (0 bytes)"));
-  // Refused: the game hears "no connection", an empty body.
-  EXPECT_EQ(responses, (std::vector<std::string>{R"({"data":"","command":"coins"})"}));
-  EXPECT_NE(readFile(vmDataFolder() + "/host.log").find("request-failed \"coins\" \"SSLHandshakeException\""),
-            std::string::npos);
+  expectHandshakeRefused();
 }
 
 TEST_F(DesktopTls, UntrustedCertificateIsRefused) {
   start("localhost.p12", {});
   if (IsSkipped()) return;
-  LogCapture log;
-  exchange(log);
-  EXPECT_TRUE(log.contains("CPP call success: coins (0 bytes)"));
-  // Refused: the game hears "no connection", an empty body.
-  EXPECT_EQ(responses, (std::vector<std::string>{R"({"data":"","command":"coins"})"}));
-  EXPECT_NE(readFile(vmDataFolder() + "/host.log").find("request-failed \"coins\" \"SSLHandshakeException\""),
-            std::string::npos);
+  expectHandshakeRefused();
 }
 
 }  // namespace
