@@ -5,15 +5,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "tests/engine/FileBytes.h"
 
 namespace fs = std::filesystem;
 using engine::CredentialStore;
+using enginetest::readBytes;
+using enginetest::writeBytes;
 
 namespace {
 
@@ -55,16 +57,6 @@ class CredentialStoreTest : public testing::Test {
   std::vector<Line> lines_;
   engine::LogSink previousSink_;
 };
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 TEST_F(CredentialStoreTest, ValuesRoundTripAcrossInstances) {
   const std::vector<std::pair<std::string, std::string>> values = {

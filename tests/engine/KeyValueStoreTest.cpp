@@ -11,16 +11,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "tests/engine/FileBytes.h"
 
 namespace fs = std::filesystem;
 using engine::KeyValueStore;
+using enginetest::readBytes;
+using enginetest::writeBytes;
 
 namespace {
 
@@ -51,16 +53,6 @@ struct LogCapture {
   }
   ~LogCapture() { engine::setLogSink(std::move(previous)); }
 };
-
-std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::vector<fs::path> asideFiles(const std::string& folder, const std::string& storeName) {
   std::vector<fs::path> found;
