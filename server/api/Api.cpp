@@ -63,6 +63,20 @@ std::size_t findRoute(std::string_view target) {
   return kOtherRoute;
 }
 
+// The address the limits and the log use: the peer's, or behind one of the
+// operator's proxies the last address that proxy put in X-Forwarded-For (the
+// earlier entries come from the client and prove nothing).
+std::string_view clientOf(const Request& request, const std::vector<std::string>& proxies) {
+  bool trusted = false;
+  for (const auto& proxy : proxies) trusted = trusted || proxy == request.client;
+  if (!trusted || request.forwardedFor.empty()) return request.client;
+  std::string_view last = request.forwardedFor;
+  if (auto comma = last.rfind(','); comma != std::string_view::npos) last.remove_prefix(comma + 1);
+  while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+  while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+  return last.empty() || last.size() > 64 ? request.client : last;
+}
+
 double monotonicSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -77,7 +91,7 @@ struct Api::Impl {
     }
   }
 
-  Response dispatch(std::size_t route, const Request& request) {
+  Response dispatch(std::size_t route, const Request& request, std::string_view client) {
     if (route == kOtherRoute) return failure(404, "unknown path");
     if (route == kHealthRoute) return success();
     if (route == kMetricsRoute) return {200, metrics.render(), "text/plain; version=0.0.4"};
@@ -86,13 +100,13 @@ struct Api::Impl {
     if (!auth::credentialMatches(request.credential, services.settings.credential)) {
       return failure(401, "unknown application");
     }
-    if (limiters[route] && !limiters[route]->allow(request.client, monotonicSeconds())) {
+    if (limiters[route] && !limiters[route]->allow(client, monotonicSeconds())) {
       return failure(429, "too many requests, try again later");
     }
     std::string error;
     auto fields = Fields::parse(request.body, error);
     if (!fields) return failure(400, error);
-    Call call{services, devices, *fields, request.client};
+    Call call{services, devices, *fields, client};
     return kRoutes[route].handler(call);
   }
 
@@ -115,13 +129,14 @@ Api::~Api() = default;
 Response Api::handle(const Request& request) {
   double started = monotonicSeconds();
   std::size_t route = findRoute(request.target);
-  Response response = impl_->dispatch(route, request);
+  std::string_view client = clientOf(request, impl_->services.settings.trustedProxies);
+  Response response = impl_->dispatch(route, request, client);
   impl_->metrics.record(route, response.status, monotonicSeconds() - started);
   if (response.status >= 400 && route != kOtherRoute) {
     log::write(response.status >= 500 ? log::Level::error : log::Level::info, "request_refused",
                {{"route", route < kRouteCount ? kRoutes[route].command : "admin"},
                 {"code", std::to_string(response.status)},
-                {"client", request.client}});
+                {"client", client}});
   }
   return response;
 }

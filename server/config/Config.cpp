@@ -64,6 +64,15 @@ const std::map<std::string, Setter>& setters() {
   static const std::map<std::string, Setter> table = {
       {"listen", text(&Settings::listen)},
       {"data_dir", text(&Settings::dataDir)},
+      {"trusted_proxies", [](Settings& s, const std::string& v) {
+         s.trustedProxies.clear();
+         std::istringstream list(v);
+         for (std::string item; std::getline(list, item, ',');) {
+           item = trim(item);
+           if (!item.empty()) s.trustedProxies.push_back(item);
+         }
+         return true;
+       }},
       {"threads", [](Settings& s, const std::string& v) { return number(v, s.threads, 1, 256); }},
       {"credential", text(&Settings::credential)},
       {"store", [](Settings& s, const std::string& v) { return (v == "sqlite" || v == "postgres") && (s.store = v, true); }},

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ornaly::config {
 
@@ -17,6 +18,7 @@ struct Settings {
   std::string listen = "127.0.0.1:8080";
   std::string dataDir = "ornaly-data";
   int threads = 8;
+  std::vector<std::string> trustedProxies;  // peers whose X-Forwarded-For names the client
   std::string credential;  // the app's request credential (16-character base64)
   std::string store = "sqlite";
   bool sqliteFullSync = false;

@@ -99,7 +99,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     if (ec) return close();
     auto& request = parser_->get();
     api::Request call{view(request.method_string()), view(request.target()), view(request["KelvoraAuth"]),
-                      request.body(), client_};
+                      request.body(), client_, view(request["X-Forwarded-For"])};
     bool keepAlive = request.keep_alive();
     if (!api::hashesPasswords(call.target)) return respond(api_.handle(call), keepAlive);
     // Argon2id takes long by design: it runs on the slow pool so the

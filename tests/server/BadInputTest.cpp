@@ -113,6 +113,28 @@ TEST(BadInput, RateLimitsStopAFloodPerClient) {
   EXPECT_TRUE(server.post("/Score.svc/Rest/devid", R"({"game":"orvane"})").ok()) << "other families are not limited by it";
 }
 
+TEST(BadInput, RateLimitsFollowTheForwardedClientOnlyBehindATrustedProxy) {
+  auto devkey = [](TestServer& server, const std::string& forwardedFor) {
+    const std::string body = R"({"game":"orvane"})";
+    return server.raw("POST /Score.svc/Rest/devid HTTP/1.1\r\nKelvoraAuth: Basic " + std::string(kCredential) +
+                      "\r\nX-Forwarded-For: " + forwardedFor + "\r\nContent-Length: " + std::to_string(body.size()) +
+                      "\r\n\r\n" + body).http;
+  };
+  TestServer proxied([](config::Settings& s) {
+    s.devkeyLimit = {1, 2};
+    s.trustedProxies = {"127.0.0.1"};
+  });
+  EXPECT_EQ(devkey(proxied, "1.1.1.1"), 200);
+  EXPECT_EQ(devkey(proxied, "9.9.9.9, 1.1.1.1"), 200) << "only the proxy's own entry counts";
+  EXPECT_EQ(devkey(proxied, "1.1.1.1"), 429);
+  EXPECT_EQ(devkey(proxied, "2.2.2.2"), 200);
+
+  TestServer direct([](config::Settings& s) { s.devkeyLimit = {1, 2}; });
+  EXPECT_EQ(devkey(direct, "1.1.1.1"), 200);
+  EXPECT_EQ(devkey(direct, "2.2.2.2"), 200);
+  EXPECT_EQ(devkey(direct, "3.3.3.3"), 429) << "an untrusted peer cannot pick its own address";
+}
+
 TEST(BadInput, MetricsCountRequestsInPrometheusText) {
   TestServer server;
   server.registerDevice();

@@ -13,7 +13,8 @@ TEST(Config, ValuesAreReadAndChecked) {
   unsetenv("ORNALY_CREDENTIAL");
   auto loaded = config::parse(
       "# comment\n listen = 0.0.0.0:9000 \nthreads=4\ncredential = abc # trailing\nsqlite_sync = full\n"
-      "rate_login = 12/4\nname_max = 30\nscore_cap = 5e6\npwhash_memory_kib = 1024\n",
+      "rate_login = 12/4\nname_max = 30\nscore_cap = 5e6\npwhash_memory_kib = 1024\n"
+      "trusted_proxies = 10.0.0.2, 10.0.0.3,\n",
       "test.conf");
   ASSERT_TRUE(loaded.settings) << loaded.error;
   const auto& s = *loaded.settings;
@@ -26,6 +27,7 @@ TEST(Config, ValuesAreReadAndChecked) {
   EXPECT_EQ(s.nameMax, 30u);
   EXPECT_DOUBLE_EQ(s.scoreCap, 5e6);
   EXPECT_EQ(s.pwhashMemory, 1024u << 10);
+  EXPECT_EQ(s.trustedProxies, (std::vector<std::string>{"10.0.0.2", "10.0.0.3"}));
 
   const struct {
     const char* text;
