@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "tests/e2e/EndToEnd.h"
+#include "tests/e2e/Shots.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST(BackupRestoreEndToEnd, ARestoreOnAFreshDataFolderBringsBackCreditsAndGames)
 
   // A fresh data folder: 500 credits and no games until the restore.
   const std::string restore = std::string("sleep 1.5\n") + kOpenLeaderboard + "dump @DATA@/before\n" + kRestore +
-                              kLogin + "dump @DATA@/restored\nquit\n";
+                              kLogin + "dump @DATA@/restored\n" + e2e::shot("submit-after-restore") + "quit\n";
   auto fresh = runGame(restore, server.url(), &server);
   ASSERT_EQ(fresh.status, 0) << fresh.output;
   EXPECT_EQ(std::stod(state(fresh.dump("before"), "credits")), 500);

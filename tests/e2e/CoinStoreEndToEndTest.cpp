@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "tests/e2e/EndToEnd.h"
+#include "tests/e2e/Shots.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnr
   const std::string script = std::string("sleep 1.5\n") + kOpenStore + kStoreLogin + kSignUpAndLogin +
                              "dump @DATA@/loggedin\n" +
                              kAmount + "type 2500\n" + kCashOut + "dump @DATA@/multiple\n" +
-                             kAmount + kClearAmount + "type 2000\n" + kCashOut + "dump @DATA@/cashedout\n" +
+                             kAmount + kClearAmount + "type 2000\n" + kCashOut + "dump @DATA@/cashedout\n" + e2e::shot("coin-store-cashed-out") +
                              kAmount + kClearAmount + "type 2\n" + kCashIn + "dump @DATA@/cashedin\n" +
                              "quit\n";
   auto run = runGame(script, server.url(), &server, "", "--credits 2500");

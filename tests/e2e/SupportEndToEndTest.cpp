@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/e2e/EndToEnd.h"
+#include "tests/e2e/Shots.h"
 
 namespace {
 
@@ -78,14 +79,14 @@ TEST(SupportEndToEnd, FeedbackIsStoredNeverListedAndTheForumPagesAndTakesAPost) 
   ServerProcess server;
   ASSERT_GT(server.port(), 0) << "ornaly-server did not start";
   seedForum(server);
-  const std::string script = std::string("frames 10\n") + kForumTab + "dump @DATA@/page1\n" + kNext +
-                             "dump @DATA@/page2\n" + kPrev + "dump @DATA@/back\n" +
+  const std::string script = std::string("frames 10\n") + kForumTab + "dump @DATA@/page1\n" + e2e::shot("forum-page-1") + kNext +
+                             "dump @DATA@/page2\n" + e2e::shot("forum-page-2") + kPrev + "dump @DATA@/back\n" +
                              // Feedback without an account: the login form first, then it is sent.
                              kFeedbackTab + kFeedbackBox + "type More wheels please\n" + kSend + kSignUpAndLogin +
                              "dump @DATA@/feedback\n" +
                              // A forum post, listed at once.
                              kForumTab + kForumPost + kDialogBox + "type Hold the sevens\n" + kDialogPost +
-                             "dump @DATA@/posted\n" + kDialogClose + "dump @DATA@/closed\nquit\n";
+                             "dump @DATA@/posted\n" + e2e::shot("forum-post-dialog") + kDialogClose + "dump @DATA@/closed\n" + e2e::shot("forum-after-post") + "quit\n";
   auto run = runGame(script, server.url(), &server, "", "--start support");
   ASSERT_EQ(run.status, 0) << run.output;
 
