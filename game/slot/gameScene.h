@@ -161,7 +161,6 @@ class gameScene : public GraphicsBase {
  private:
   void restoreJackpot();
   void storeJackpot();
-  void startSpin(bool charged);
   void showRankDisplays();
   void showFreeSpinDisplays();
   void refuseSpin();

@@ -14,7 +14,6 @@ struct Color {
 
 Color rgb(uint32_t hex, double alpha = 1.0);
 Color mix(Color a, Color b, double t);
-Color withAlpha(Color c, double alpha);
 void setColor(cairo_t* cr, Color c);
 
 // The palette the theme is drawn in.
