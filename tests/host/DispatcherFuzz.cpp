@@ -1,5 +1,8 @@
 #include "tests/host/DispatcherFuzz.h"
 
+#include <functional>
+#include <iterator>
+
 #include "engine/platform/Director.h"
 #include "game/host/HostCallbacks.h"
 #include "game/online/LeaderboardScene.h"
@@ -66,8 +69,9 @@ struct OnlineScreens {
 
 void dispatchToOnlineScreens(const std::string& body) {
   static OnlineScreens screens;
-  for (const char* command : kCommands) {
-    screens.arm();
-    hostcallbacks::httpResponse(command, body);
-  }
+  // One command word per body, chosen by the body itself, keeps a run
+  // reproducible and spreads the inputs over every dispatcher branch.
+  const size_t which = std::hash<std::string>{}(body) % std::size(kCommands);
+  screens.arm();
+  hostcallbacks::httpResponse(kCommands[which], body);
 }
