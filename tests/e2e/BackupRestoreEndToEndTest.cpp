@@ -9,6 +9,7 @@
 
 namespace {
 
+using e2e::closedPort;
 using e2e::query;
 using e2e::runGame;
 using e2e::ServerProcess;
@@ -41,7 +42,7 @@ void execute(const std::string& file, const std::string& sql) {
   sqlite3_close(db);
 }
 
-TEST(BackupRestoreEndToEnd, ARestoreOnAFreshDataFolderBringsBackCreditsAndGames) {
+TEST(BackupRestoreEndToEnd, ABackupRestoredOnAFreshDataFolderBringsBackCreditsAndGames) {
   ServerProcess server;
   ASSERT_GT(server.port(), 0) << "ornaly-server did not start";
 
@@ -55,6 +56,19 @@ TEST(BackupRestoreEndToEnd, ARestoreOnAFreshDataFolderBringsBackCreditsAndGames)
   const double credits = std::stod(state(backedup, "credits"));
   EXPECT_NE(credits, 4321) << "the spins changed the credits";
   EXPECT_EQ(query(server.store(), "SELECT COUNT(*) FROM account_backups")[0][0], "1");
+  const auto stored = query(server.store(), "SELECT device, score, data FROM scores ORDER BY device");
+
+  // The server unreachable: the backup shows the connection error, the game
+  // goes on and nothing changes on either side.
+  const std::string offline = std::string("sleep 1.5\n") + kOpenLeaderboard + kBackup + "sleep 1\n" +
+                              "dump @DATA@/offline\ntap 655 1067\nframes 30\ndump @DATA@/machine\nquit\n";
+  auto gone = runGame(offline, "http://127.0.0.1:" + std::to_string(closedPort()), &server, played.dataFolder);
+  ASSERT_EQ(gone.status, 0) << gone.output;
+  auto unreachable = gone.dump("offline");
+  EXPECT_TRUE(contains(texts(unreachable, "Label"), "Error! unable to connect")) << gone.output;
+  EXPECT_EQ(std::stod(state(unreachable, "credits")), credits);
+  EXPECT_EQ(state(gone.dump("machine"), "screen"), "gameScene");
+  EXPECT_EQ(query(server.store(), "SELECT device, score, data FROM scores ORDER BY device"), stored);
 
   // A fresh data folder: 500 credits and no games until the restore.
   const std::string restore = std::string("sleep 1.5\n") + kOpenLeaderboard + "dump @DATA@/before\n" + kRestore +

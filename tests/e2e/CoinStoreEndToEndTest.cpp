@@ -1,9 +1,6 @@
 // The coin store end to end: the headless game, its Java host and a real
 // ornaly-server holding the account's coins.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -12,6 +9,7 @@
 
 namespace {
 
+using e2e::closedPort;
 using e2e::query;
 using e2e::runGame;
 using e2e::ServerProcess;
@@ -45,18 +43,6 @@ bool contains(const std::vector<std::string>& all, const std::string& text) {
 std::string serverCoins(const ServerProcess& server) {
   auto rows = query(server.store(), "SELECT coins FROM accounts");
   return rows.size() == 1 ? rows[0][0] : "no single account";
-}
-
-int closedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnreachable) {

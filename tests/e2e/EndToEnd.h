@@ -17,6 +17,9 @@ namespace e2e {
 // A folder removed when the process ends.
 std::string privateFolder(const char* prefix);
 
+// A port on 127.0.0.1 that nothing listens on (a server that is gone).
+int closedPort();
+
 // Rows of a query on a SQLite file, each column as text (NULL as "").
 std::vector<std::vector<std::string>> query(const std::string& file, const std::string& sql);
 
