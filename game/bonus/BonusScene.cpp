@@ -7,6 +7,7 @@
 #include "game/bonus/FortuneWheelScene.h"
 #include "game/bonus/MatakaScene.h"
 #include "game/bonus/VideoPokerScene.h"
+#include "game/ui/LabelFit.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ BonusScene* BonusScene::getBackGroundLayer(const std::string& /*credits*/) {
     auto caption = engine::Label::createWithTTF(item.title, fontName, 21.f * 0.7f * unit, engine::Size(200, 200),
                                                 engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     caption->setTextColor(kBlack);
+    fitOnOneLine(*caption, caption->getDimensions().width);
     addLabel(x + 70, y + 130, caption.get());
   }
   return this;

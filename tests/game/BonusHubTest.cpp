@@ -6,6 +6,7 @@
 
 #include "engine/core/Seams.h"
 #include "game/state/gameData.h"
+#include "game/ui/LabelFit.h"
 #include "tests/game/BonusFixture.h"
 
 namespace gametest {
@@ -107,6 +108,20 @@ TEST_F(BonusHub, ItShowsThreeIconsInOneRowAndTheMessage) {
     EXPECT_NEAR(icon.getMidY(), kHubIconY, 0.5) << kind;
     EXPECT_NEAR(icon.size.width, 160, 0.5) << kind;
   }
+}
+
+TEST_F(BonusHub, EveryCaptionFitsItsBoxOnOneLineUnderItsIcon) {
+  BonusScene* hub = openHub();
+  ASSERT_NE(hub, nullptr);
+  int captions = 0;
+  for (const auto& child : hub->getChildren()) {
+    auto* label = dynamic_cast<engine::Label*>(child.get());
+    if (!label || label->getDimensions().width != 200) continue;
+    ++captions;
+    EXPECT_LE(singleLineWidth(*label), 200.f) << label->getString();
+    EXPECT_NEAR(screenRect(label).getMidY(), 499, 0.5) << label->getString();
+  }
+  EXPECT_EQ(captions, 3);
 }
 
 TEST_F(BonusHub, EitherCloseControlDeclinesWithoutPayingAndGivesTheMachineBack) {
