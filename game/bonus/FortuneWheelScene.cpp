@@ -49,6 +49,9 @@ bool FortuneWheelScene::init() {
 
   const float cx = static_cast<float>(screenWidth / 2);
   const float cy = static_cast<float>(screenHeight / 2);
+  // The wheel covers the machine: the machine's backdrop, dimmed, keeps the
+  // panel from floating in black and draws beneath everything else.
+  addGraphics(0, 0, kBackdrop)->setColor(kBackdropTint);
   addGraphics(cx - 343, cy - 261, image("bgwof.png"));
   addGraphics(cx - 286, cy - 309, image("bgwofstrip.png"));
   addBlackLabel(cx, cy - 269, "Wheel Of Fortune", 1);

@@ -34,6 +34,8 @@ class FortuneWheelScene : public GraphicsBase {
   void inspect(engine::JsonWriter& out) const override;
 
   static constexpr const char* kFolder = "bonus/wheel/";
+  static constexpr const char* kBackdrop = "theme1/BG.png";
+  static constexpr engine::Color3B kBackdropTint{176, 176, 176};
   static constexpr float kTurnSeconds = 2.0f;
   static constexpr float kPulseSeconds = 2.0f;
   static constexpr float kPulseScale = 0.95f;

@@ -47,6 +47,26 @@ class WheelScreen : public BonusFixture {
   }
 };
 
+TEST_F(WheelScreen, ADimmedMachineBackdropFillsTheScreenBeneathThePanel) {
+  FortuneWheelScene* wheel = openWheel();
+  ASSERT_NE(wheel, nullptr);
+  const auto& children = wheel->getChildren();
+  ASSERT_FALSE(children.empty());
+  const engine::Node* lowest = children.front().get();
+  for (const auto& child : children)
+    if (child->getLocalZOrder() < lowest->getLocalZOrder()) lowest = child.get();
+  auto* backdrop = dynamic_cast<const engine::Sprite*>(lowest);
+  ASSERT_NE(backdrop, nullptr);
+  ASSERT_NE(backdrop->getTexture(), nullptr);
+  EXPECT_EQ(backdrop->getTexture()->getName(), FortuneWheelScene::kBackdrop);
+  const engine::Rect area = screenRect(backdrop);
+  EXPECT_NEAR(area.origin.x, 0, 0.5);
+  EXPECT_NEAR(area.origin.y, 0, 0.5);
+  EXPECT_NEAR(area.size.width, 800, 0.5);
+  EXPECT_NEAR(area.size.height, 1280, 0.5);
+  EXPECT_LT(backdrop->getColor().r, 255);
+}
+
 TEST_F(WheelScreen, EverySegmentComesUnderThePointerAndPaysExactlyItsPrize) {
   for (int k = 0; k < bonus::kWheelSegments; ++k) {
     gameData& record = *gameData::getData();
