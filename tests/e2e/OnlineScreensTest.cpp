@@ -110,26 +110,26 @@ TEST_F(OnlineEndToEnd, SignUpRecoverLoginProfileAndLogout) {
                              "tap 400 665\ntype annp\n"
                              "tap 400 735\ntype s3cret\n"
                              "tap 400 805\ntype ann@example.com\n"
-                             "tap 276 904\nsleep 0.8\ndump @DATA@/signup\n"
-                             "tap 276 904\nsleep 0.8\ndump @DATA@/signup-again\n"
+                             "tap 276 904\nsleep 1.2\ndump @DATA@/signup\n"
+                             "tap 276 904\nsleep 1.2\ndump @DATA@/signup-again\n"
                              "tap 475 904\nframes 2\n"
                              // Password recovery.
                              "tap 460 954\nframes 2\n"
                              "tap 400 640\ntype ann@example.com\n"
-                             "tap 276 844\nsleep 0.8\ndump @DATA@/recovered\n"
+                             "tap 276 844\nsleep 1.2\ndump @DATA@/recovered\n"
                              "tap 475 844\nframes 2\n"
                              // A wrong password, then the profile with the right one.
                              "tap 400 620\ntype annp\n"
                              "tap 400 700\ntype wrong\n"
-                             "tap 250 864\nsleep 0.8\ndump @DATA@/wrong\n"
+                             "tap 250 864\nsleep 1.2\ndump @DATA@/wrong\n"
                              "tap 400 700\nkey backspace\nkey backspace\nkey backspace\nkey backspace\nkey backspace\n"
                              "type s3cret\n"
                              "tap 590 864\nsleep 1\ndump @DATA@/profile\n"
                              "tap 400 625\ntype Bergen\n"
-                             "tap 276 899\nsleep 0.8\ndump @DATA@/modified\n"
+                             "tap 276 899\nsleep 1.2\ndump @DATA@/modified\n"
                              "tap 475 899\nframes 2\n"
                              // The plain login closes the form; then log out.
-                             "tap 250 864\nsleep 0.8\ndump @DATA@/loggedin\n" +
+                             "tap 250 864\nsleep 1.2\ndump @DATA@/loggedin\n" +
                              kSubmitLogin + "dump @DATA@/loggedout\nquit\n";
   auto run = runGame(script, server.url(), &server);
   ASSERT_EQ(run.status, 0) << run.output;
@@ -193,10 +193,10 @@ TEST(OnlineUnreachable, EveryScreenShowsItsConnectionErrorAndTheGameGoesOn) {
   ServerProcess keys;
   const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
   const std::string script = std::string("sleep 1.5\ndump @DATA@/machine\n") + kOpenLeaderboard +
-                             "dump @DATA@/submit\n" + kTabToday + "sleep 0.5\ndump @DATA@/today\n" +
+                             "dump @DATA@/submit\n" + kTabToday + "sleep 1\ndump @DATA@/today\n" +
                              "tap 70 70\nframes 2\n" + kSubmitLogin +
                              "tap 400 620\ntype annp\ntap 400 700\ntype pw\n"
-                             "tap 250 864\nsleep 0.5\ndump @DATA@/login\n"
+                             "tap 250 864\nsleep 1\ndump @DATA@/login\n"
                              "tap 420 864\nframes 2\n"
                              "tap 655 1067\nframes 5\ndump @DATA@/back\nquit\n";
   auto run = runGame(script, url, &keys);
