@@ -52,7 +52,7 @@ GraphicsBase* SettingsScene::getBackGroundLayer() {
 
   auto caption = engine::Label::createWithTTF("Sound Volume", GraphicsBase::fontName, rowCaptionSize(),
                                               engine::Size(240, 90), engine::TextHAlignment::RIGHT,
-                                              engine::TextVAlignment::TOP);
+                                              engine::TextVAlignment::CENTER);
   caption->setTextColor(kBlack);
   addLabel(220, 520, caption.get());
 
@@ -88,7 +88,7 @@ std::string SettingsScene::consentText(const std::string& consent) {
 
 void SettingsScene::addCheckBox(float x, float y, bool on, const std::string& text, int tag) {
   auto caption = engine::Label::createWithTTF(text, GraphicsBase::fontName, rowCaptionSize(), engine::Size(300, 70),
-                                              engine::TextHAlignment::RIGHT, engine::TextVAlignment::TOP);
+                                              engine::TextHAlignment::RIGHT, engine::TextVAlignment::CENTER);
   caption->setTextColor(kBlack);
   addLabel(x + 30, y, caption.get());
   engine::MenuItemImage* box = addButton(x + 270, y - 25, kBoxOff, kBoxOn, kBoxOn, &SettingsScene::selectedStateEvent);

@@ -84,6 +84,30 @@ TEST_F(SettingsTest, EachSwitchShowsItsStateAndIsSavedAtOnceSurvivingARestart) {
   }
 }
 
+TEST_F(SettingsTest, EachRowCaptionIsCentredOnItsCheckBox) {
+  engine::Ptr<SettingsScene> dialog = open();
+  const struct {
+    const char* text;
+    int tag;
+  } rows[] = {{"Sound", 1}, {"Rank Improved", 3}, {"Gift Notification", 4}};
+  auto middleY = [](const engine::Node* node) {
+    const engine::Size size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)).y;
+  };
+  for (const auto& row : rows) {
+    const engine::Label* caption = nullptr;
+    for (const auto& child : dialog->getChildren())
+      if (auto* label = dynamic_cast<engine::Label*>(child.get()); label && label->getString() == row.text)
+        caption = label;
+    ASSERT_NE(caption, nullptr) << row.text;
+    engine::MenuItemImage* check = box(dialog.get(), row.tag);
+    ASSERT_NE(check, nullptr) << row.text;
+    // The text sits in the middle of its box, and the box on the check box's middle.
+    EXPECT_EQ(caption->getVerticalAlignment(), engine::TextVAlignment::CENTER) << row.text;
+    EXPECT_NEAR(middleY(caption), middleY(check), 2.0) << row.text;
+  }
+}
+
 TEST_F(SettingsTest, SwitchingSoundOffStopsTheAudioAndOnSetsHalfVolumeUntilClose) {
   engine::Ptr<SettingsScene> dialog = open();
   engine::Audio* audio = engine::Audio::getInstance();
