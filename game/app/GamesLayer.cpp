@@ -10,6 +10,7 @@
 #include "engine/platform/Director.h"
 #include "game/host/JavaInvoke.h"
 #include "game/state/gameData.h"
+#include "game/ui/LabelFit.h"
 #include "game/ui/gameSound.h"
 
 bool GamesLayer::bExitAd = false;
@@ -142,7 +143,10 @@ engine::Ptr<engine::TableViewCell> GamesLayer::tableCellAtIndex(engine::TableVie
                                                    [this](engine::Ref* sender) { gameClicked(sender); });
     icon->setScale(1.6f);
     icon->setTag(static_cast<int>(n));
-    panel->addLabel(g, y + 175, entry->title, units(0.75f))->setTextColor(kWhite);
+    engine::Label* title = panel->addLabel(g, y + 175, entry->title, units(0.75f));
+    title->setTextColor(kWhite);
+    // A long title is drawn smaller rather than spilling off its tile.
+    fitOnOneLine(*title, kTitleWidth);
   }
   cell->addChild(panel.get(), 1);
   return cell;

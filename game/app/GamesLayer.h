@@ -26,6 +26,8 @@ class GamesLayer : public GraphicsBase, public engine::TableViewDataSource, publ
  public:
   // Set by the slot machine just before it pushes the screen (its exit form).
   static bool bExitAd;
+  // Widest a game's title may be drawn: the width of its tile, less a margin.
+  static constexpr float kTitleWidth = 150;
 
   static engine::Ptr<engine::Scene> scene();
   bool init() override;

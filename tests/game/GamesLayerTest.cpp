@@ -80,8 +80,26 @@ TEST_F(GamesLayerTest, CellsShowEachGamesBaseIconAndTitleInTheirColumn) {
     auto* title = dynamic_cast<engine::Label*>(labelWithText(panel, entry.title));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getPosition(), panel->labelPosition(centres[j], 175));
-    EXPECT_FLOAT_EQ(title->getFontSize(), 26 * 1.1f);
     EXPECT_EQ(title->getTextColor(), engine::Color4B(255, 255, 255, 255));
+  }
+}
+
+TEST_F(GamesLayerTest, EveryTitleStaysOnItsTileShrinkingOnlyWhenTooLong) {
+  GamesLayer* games = push();
+  for (ssize_t i = 0; i < games->numberOfCellsInTableView(games->gamesTable); ++i) {
+    auto cell = games->tableCellAtIndex(games->gamesTable, i);
+    ASSERT_EQ(cell->getChildrenCount(), 1u);
+    auto* panel = cell->getChildren()[0].get();
+    for (const auto& child : panel->getChildren()) {
+      auto* title = dynamic_cast<engine::Label*>(child.get());
+      if (!title) continue;
+      auto full = engine::Label::createWithTTF(title->getString(), title->getFontName(), 26 * 1.1f);
+      EXPECT_LE(title->getContentSize().width, GamesLayer::kTitleWidth) << title->getString();
+      if (full->getContentSize().width <= GamesLayer::kTitleWidth)
+        EXPECT_FLOAT_EQ(title->getFontSize(), 26 * 1.1f) << title->getString();
+      else
+        EXPECT_LT(title->getFontSize(), 26 * 1.1f) << title->getString();
+    }
   }
 }
 
