@@ -15,6 +15,27 @@ constexpr float kEpsilon = 1e-4f;
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 }  // namespace
 
+// The renderers cut a float rectangle's position and size to whole pixels
+// separately, so two images that share an edge could leave a one-pixel gap
+// between them (visible as seams in nine-slice panels). Rounding both edges to
+// the pixel grid instead makes shared edges land on the same pixel.
+static SDL_FRect snappedToPixels(SDL_Renderer* renderer, float x, float y, float w, float h) {
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+  if (scaleX <= 0 || scaleY <= 0) return SDL_FRect{x, y, w, h};
+  // A small bias keeps a whole pixel count from truncating to one less.
+  constexpr float kBias = 0.01f;
+  auto snap = [](float start, float length, float scale, float& outStart, float& outLength) {
+    const float first = std::round(start * scale), last = std::round((start + length) * scale);
+    outStart = (first + kBias) / scale;
+    outLength = (last - first + (last >= first ? kBias : -kBias)) / scale;
+  };
+  SDL_FRect snapped{};
+  snap(x, w, scaleX, snapped.x, snapped.w);
+  snap(y, h, scaleY, snapped.y, snapped.h);
+  return snapped;
+}
+
 RenderContext::RenderContext(SDL_Renderer* renderer, Size designSize)
     : renderer_(renderer), design_(designSize), serial_(++nextSerial) {}
 
@@ -52,7 +73,7 @@ void RenderContext::drawTexture(Texture2D& texture, const Rect& source, const Re
   ++drawCalls_;
 
   if (std::fabs(across.y) < kEpsilon && std::fabs(down.x) < kEpsilon) {
-    SDL_FRect dst{topLeft.x, topLeft.y, across.x, down.y};
+    SDL_FRect dst = snappedToPixels(renderer_, topLeft.x, topLeft.y, across.x, down.y);
     if (dst.w < 0) {
       dst.x += dst.w;
       dst.w = -dst.w;

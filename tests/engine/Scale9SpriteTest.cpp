@@ -89,6 +89,27 @@ TEST_F(NineSlice, SizesBelowTwoCornersShrinkTheCornersEvenly) {
   EXPECT_EQ(frame.at(112, 100), 0u);
 }
 
+// Pieces whose shared edges fall between pixels must still meet: a gap would
+// show the clear colour as a seam across the panel.
+TEST_F(NineSlice, FractionalPlacementLeavesNoSeamBetweenPieces) {
+  enginetest::HeadlessFrame frame;
+  ASSERT_TRUE(frame.ok());
+  for (const float offset : {0.3f, 0.5f, 0.7f}) {
+    SCOPED_TRACE(offset);
+    auto panel = Scale9Sprite::create();
+    panel->setTexture(panelImage());
+    panel->setPreferredSize(Size(137.4f + offset, 91.6f + offset));
+    panel->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    panel->setPosition(100.6f + offset, 200.2f + offset);
+    scene()->addChild(panel);
+    frame.draw();
+    // Every pixel well inside the panel is drawn by one of its nine pieces.
+    for (int x = 103; x < 235; ++x)
+      for (int y = 203; y < 289; ++y) ASSERT_NE(frame.at(x, y), 0u) << "seam at " << x << "," << y;
+    scene()->removeAllChildren();
+  }
+}
+
 TEST_F(NineSlice, InsetsAreClampedAndSizesSanitised) {
   auto panel = Scale9Sprite::create();
   panel->setTexture(panelImage());
