@@ -11,3 +11,8 @@ if(ORNALY_SANITIZE)
   target_compile_options(ornaly_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(ornaly_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Link-time optimisation (the release preset) inlines across libraries, where
+# GCC 12 reports false string over-reads inside the standard library.
+if(CMAKE_INTERPROCEDURAL_OPTIMIZATION AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_link_options(ornaly_options INTERFACE -Wno-stringop-overread)
+endif()
