@@ -1,6 +1,7 @@
 // The answer dispatcher shared by every layout of the scene and the answers
 // of the score service itself (device key, rank, lists, profile).
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/platform/NotificationCenter.h"
@@ -67,6 +68,7 @@ void LeaderboardScene::answerDevKey(const ServerAnswer& answer) {
     if (backupScoreButton) backupScoreButton->setEnabled(true);
   }
   sendAutomaticBackup("");
+  if (std::exchange(rankAwaitsKey, false)) getMyLeaderboardRank();
 }
 
 void LeaderboardScene::answerMyRank(const ServerAnswer& answer) {

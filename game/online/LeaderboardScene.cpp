@@ -83,6 +83,12 @@ void LeaderboardScene::getUniqueKey() {
 }
 
 void LeaderboardScene::getMyLeaderboardRank() {
+  // Without a device key the server cannot rank this player: ask once the
+  // registration has answered.
+  if (gameData::getData()->devid.empty()) {
+    rankAwaitsKey = true;
+    return;
+  }
   silent = true;
   listenForAnswers();
   getMyRank(gameData::gameName, gameData::getData()->devid, "all", 0);

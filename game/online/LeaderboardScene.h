@@ -125,6 +125,8 @@ class LeaderboardScene : public GraphicsBase,
 
   // --- state (read by the account dialog, the coin store and tests) --------
   bool silent = false;
+  // The rank was asked for before the device had a key; fetched once it has one.
+  bool rankAwaitsKey = false;
   int32_t pendingAction = kNoAction;
   std::string scoreText;
   float textSize = 0;

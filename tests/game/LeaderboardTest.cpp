@@ -84,6 +84,19 @@ TEST_F(Leaderboard, BackgroundRegistrationStoresTheKeyAndBacksUpOnce) {
   EXPECT_EQ(sent("backup").size(), 1u);
 }
 
+TEST_F(Leaderboard, ARankAskedForBeforeTheKeyIsFetchedOnceTheKeyArrives) {
+  gameData::getData()->devid.clear();
+  auto service = background();
+  service->getUniqueKey();
+  service->getMyLeaderboardRank();
+  EXPECT_TRUE(sent("myrank").empty()) << "no rank request without a device key";
+  answer("devkey", R"({"status":"success","devid":"k-7"})");
+  ASSERT_EQ(sent("myrank").size(), 1u);
+  EXPECT_EQ(lastBody("myrank")["devID"].GetString(), std::string("k-7"));
+  answer("devkey", R"({"status":"success","devid":"k-8"})");
+  EXPECT_EQ(sent("myrank").size(), 1u) << "asked once only";
+}
+
 TEST_F(Leaderboard, RegistrationAnswersThatAreNoKey) {
   const std::vector<std::string> answers = {R"({"status":"success","devid":""})", R"({"status":"success"})",
                                             R"({"status":"success","devid":7})", R"({"status":"error"})",
