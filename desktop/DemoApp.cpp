@@ -4,7 +4,7 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Seams.h"
 #include "engine/platform/Audio.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Sprite.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 
 namespace demo {
 

@@ -13,8 +13,8 @@
 
 #include "engine/backend/Launcher.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Layer.h"
@@ -231,5 +231,9 @@ class WidgetsApp : public Application {
 
 int main(int argc, char** argv) {
   WidgetsApp app;
-  return runMain(argc, argv, app);
+  const AppDescriptor descriptor{.name = "ornaly-widgets",
+                                 .title = "Widgets",
+                                 .dataFolderName = "ornaly-widgets",
+                                 .assetVariable = "ORNALY_ASSETS"};
+  return runMain(argc, argv, app, descriptor);
 }

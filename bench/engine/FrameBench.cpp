@@ -16,7 +16,7 @@
 #include "BenchScene.h"
 #include "bench/support/FinishDrawing.h"
 #include "bench/support/Timing.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/RenderContext.h"

@@ -9,8 +9,8 @@
 
 #include "bench/support/Timing.h"
 #include "engine/backend/RenderTarget.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/TableView.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/action/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 
 namespace {
 

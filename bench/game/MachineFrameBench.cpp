@@ -15,7 +15,7 @@
 #include "bench/support/Timing.h"
 #include "engine/core/Seams.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/RenderContext.h"

@@ -15,9 +15,9 @@
 #include "engine/core/Seams.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/FontCache.h"
 
 namespace engine {
@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kWindowWidth = 500;
 constexpr int kWindowHeight = 800;
-constexpr const char* kUsage =
-    "usage: ornaly [--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE] [--assets DIR] [options]\n";
+constexpr const char* kUsageOptions =
+    "[--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE] [--assets DIR] [options]";
 
 bool isOption(const std::string& arg) { return arg.size() > 2 && arg.rfind("--", 0) == 0; }
 
@@ -116,27 +116,32 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
   return true;
 }
 
-std::string findAssetFolder(const LaunchOptions& options) {
+std::string findAssetFolder(const LaunchOptions& options, const AppDescriptor& descriptor) {
   if (!options.assetDir.empty()) return options.assetDir;
-  if (const char* env = std::getenv("ORNALY_ASSETS"); env && *env) return env;
+  if (!descriptor.assetVariable.empty()) {
+    if (const char* env = std::getenv(descriptor.assetVariable.c_str()); env && *env) return env;
+  }
   const std::string exe = executableFolder();
+  const std::filesystem::path installed = std::filesystem::path("share") / descriptor.name / "assets";
   if (!exe.empty()) {
     for (std::filesystem::path dir = exe; !dir.empty(); dir = dir.parent_path()) {
       if (isFolder(dir / "assets")) return (dir / "assets").string();
-      if (isFolder(dir / "share/ornaly/assets")) return (dir / "share/ornaly/assets").string();
+      if (isFolder(dir / installed)) return (dir / installed).string();
       if (dir == dir.root_path()) break;
     }
   }
   return ORNALY_SOURCE_ASSETS;
 }
 
-int runMain(int argc, char** argv, Application& app) {
+int runMain(int argc, char** argv, Application& app, const AppDescriptor& descriptor) {
+  const char* name = descriptor.name.c_str();
   LaunchOptions options;
   std::string error;
   if (!parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    std::fprintf(stderr, "ornaly: %s\n%s", error.c_str(), kUsage);
+    std::fprintf(stderr, "%s: %s\nusage: %s %s\n", name, error.c_str(), name, kUsageOptions);
     return 2;
   }
+  setDataFolderName(descriptor.dataFolderName);
   if (!options.dataDir.empty()) setDataFolder(options.dataDir);
   if (options.seed) seedRandom(*options.seed);
   if (options.clock) setScriptedClock(*options.clock);
@@ -146,10 +151,10 @@ int runMain(int argc, char** argv, Application& app) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    std::fprintf(stderr, "ornaly: SDL: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: SDL: %s\n", name, SDL_GetError());
     return 1;
   }
-  const std::string assets = findAssetFolder(options);
+  const std::string assets = findAssetFolder(options, descriptor);
   if (!isFolder(assets)) logf(LogLevel::Warn, "engine", "asset folder %s not found", assets.c_str());
   FileUtils::getInstance()->setDefaultResourceRootPath(assets);
 
@@ -160,7 +165,7 @@ int runMain(int argc, char** argv, Application& app) {
   if (options.headless) {
     target = HeadlessTarget::create(design);
   } else {
-    auto created = WindowTarget::create(design, kWindowWidth, kWindowHeight, "Ornaly");
+    auto created = WindowTarget::create(design, kWindowWidth, kWindowHeight, descriptor.title);
     window = created.get();
     target = std::move(created);
   }

@@ -3,14 +3,15 @@
 // headless), the data folder, the asset folder, the random and clock seams,
 // then runs the application until the window closes or the script ends.
 //
-//   ornaly [--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE]
-//          [--assets DIR] [game options…]
+//   NAME [--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE]
+//        [--assets DIR] [game options…]
 //
-// --headless needs --script. The asset folder is --assets, else
-// $ORNALY_ASSETS, else the first "assets" folder found next to or above the
-// executable (the source tree when run from a build folder) or in
-// ../share/ornaly/assets beside it, else the source tree's assets/ folder.
-// Options the engine does not know stay in LaunchOptions for the game.
+// --headless needs --script. The asset folder is --assets, else the
+// descriptor's asset variable, else the first "assets" folder found next to or
+// above the executable (the source tree when run from a build folder) or in
+// ../share/NAME/assets beside it, else the source tree's assets/ folder.
+// Options the engine does not know stay in LaunchOptions for the game. NAME,
+// the window title and the data folder's name come from the AppDescriptor.
 #include <string>
 #include <vector>
 
@@ -22,10 +23,10 @@ namespace engine {
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& options, std::string& error);
 
 // The asset folder for these options (may not exist).
-std::string findAssetFolder(const LaunchOptions& options);
+std::string findAssetFolder(const LaunchOptions& options, const AppDescriptor& descriptor);
 
 // Exit status: 0 normally, 1 when launching failed, 2 for a bad command
 // line or a script error.
-int runMain(int argc, char** argv, Application& app);
+int runMain(int argc, char** argv, Application& app, const AppDescriptor& descriptor);
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/platform/Audio.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {

@@ -12,7 +12,7 @@
 #include "engine/backend/RenderTarget.h"
 #include "engine/backend/SceneDump.h"
 #include "engine/core/Seams.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 
 namespace engine {
 

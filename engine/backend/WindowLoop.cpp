@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/backend/RenderTarget.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 
 namespace engine {
 

@@ -31,6 +31,17 @@ struct LaunchOptions {
   std::string value(const std::string& name) const;
 };
 
+// What the launcher needs to know of the program it runs, so that the engine
+// names nothing itself: the command name in messages, the window title, the
+// data folder's name under $XDG_DATA_HOME (or ~/.local/share) and the
+// environment variable that may name the asset folder.
+struct AppDescriptor {
+  std::string name;
+  std::string title;
+  std::string dataFolderName;
+  std::string assetVariable;
+};
+
 class Application {
  public:
   Application();

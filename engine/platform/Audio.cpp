@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {

@@ -9,10 +9,10 @@
 namespace engine {
 namespace {
 
-std::string defaultFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/ornaly";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/ornaly";
-  return std::filesystem::temp_directory_path().string() + "/ornaly";
+std::string& folderName() {
+  // Programs that never name themselves (tests, small samples) share this one.
+  static std::string name = "engine-app";
+  return name;
 }
 
 std::string& folder() {
@@ -28,9 +28,19 @@ void ensureExists(const std::string& path) {
 
 }  // namespace
 
+std::string defaultDataFolder(const std::string& name) {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + name;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + name;
+  return std::filesystem::temp_directory_path().string() + "/" + name;
+}
+
 const std::string& dataFolder() {
-  if (folder().empty()) setDataFolder(defaultFolder());
+  if (folder().empty()) setDataFolder(defaultDataFolder(folderName()));
   return folder();
+}
+
+void setDataFolderName(std::string name) {
+  if (!name.empty()) folderName() = std::move(name);
 }
 
 void setDataFolder(std::string path) {

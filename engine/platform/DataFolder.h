@@ -1,8 +1,8 @@
 #pragma once
 // The writable folder that holds the player's files (key-value store,
-// credentials, host settings). $XDG_DATA_HOME/ornaly by default (or
-// ~/.local/share/ornaly); the launcher's --data-dir replaces it. The folder is
-// created on first use.
+// credentials, host settings). $XDG_DATA_HOME/NAME by default (or
+// ~/.local/share/NAME), NAME being the application's data-folder name; the
+// launcher's --data-dir replaces it. The folder is created on first use.
 #include <string>
 
 namespace engine {
@@ -10,5 +10,9 @@ namespace engine {
 // Absolute path without a trailing slash.
 const std::string& dataFolder();
 void setDataFolder(std::string path);
+// The name the default folder is built from, until a folder is chosen.
+void setDataFolderName(std::string name);
+// $XDG_DATA_HOME/name, else ~/.local/share/name, else a temp folder/name.
+std::string defaultDataFolder(const std::string& name);
 
 }  // namespace engine

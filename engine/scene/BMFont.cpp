@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 
 namespace engine {
 

@@ -9,11 +9,11 @@
 #include <typeinfo>
 
 #include "engine/action/Action.h"
-#include "engine/action/ActionManager.h"
-#include "engine/action/Scheduler.h"
+#include "engine/runtime/ActionManager.h"
+#include "engine/runtime/Scheduler.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Director.h"
-#include "engine/platform/EventDispatcher.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/EventDispatcher.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/scene/Sprite.h"
 
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/RenderContext.h"
 
 namespace engine {

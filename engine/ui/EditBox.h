@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/EventDispatcher.h"
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Scale9Sprite.h"

@@ -19,7 +19,7 @@
 // past an end it springs back.
 #include <vector>
 
-#include "engine/platform/EventDispatcher.h"
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Menu.h"
 

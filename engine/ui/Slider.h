@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/platform/EventDispatcher.h"
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/scene/Sprite.h"
 
 namespace engine {

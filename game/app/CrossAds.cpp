@@ -6,7 +6,7 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Json.h"
 #include "engine/core/Seams.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "game/app/SplashScene.h"
 #include "game/host/JavaInvoke.h"

@@ -7,7 +7,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Seams.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "game/host/JavaInvoke.h"
 #include "game/state/gameData.h"
 #include "game/ui/LabelFit.h"

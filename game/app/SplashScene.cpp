@@ -1,7 +1,7 @@
 #include "game/app/SplashScene.h"
 
 #include "engine/action/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "game/app/ScoreServiceSeam.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"

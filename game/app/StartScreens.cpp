@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Seams.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "game/bonus/MatakaScene.h"
 #include "game/bonus/VideoPokerScene.h"
 #include "game/online/LeaderboardScene.h"

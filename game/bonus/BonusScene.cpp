@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "game/bonus/FortuneWheelScene.h"
 #include "game/bonus/MatakaScene.h"
 #include "game/bonus/VideoPokerScene.h"

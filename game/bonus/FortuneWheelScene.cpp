@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/action/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/state/gameData.h"
 

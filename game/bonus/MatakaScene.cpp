@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/action/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/bonus/CardDump.h"
 #include "game/bonus/CardGameRefusal.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/JavaBridge.h"
 #include "game/host/GameThread.h"
 #include "game/host/HostCall.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/online/JSONX.h"
 #include "game/online/LoginDialog.h"

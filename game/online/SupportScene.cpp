@@ -1,6 +1,6 @@
 #include "game/online/SupportScene.h"
 
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"

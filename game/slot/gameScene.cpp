@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/Audio.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/JavaInvoke.h"
 #include "game/slot/MachineText.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "engine/action/Actions.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/ui/Menu.h"
 #include "game/state/gameData.h"
 

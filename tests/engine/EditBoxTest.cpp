@@ -6,7 +6,7 @@
 #include "EngineFixture.h"
 #include "engine/backend/SceneDump.h"
 #include "engine/core/Log.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Utf8Text.h"

@@ -4,7 +4,7 @@
 // onEnter and their actions and timers step with Director::step.
 #include <gtest/gtest.h>
 
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace enginetest {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/backend/RenderTarget.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 
 namespace enginetest {
 

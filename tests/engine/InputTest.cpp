@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Menu.h"
 

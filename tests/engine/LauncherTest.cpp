@@ -63,6 +63,9 @@ class RecordingApp : public Application {
   int launched = 0, backgrounds = 0, hookRuns = 0, hook = 0;
 };
 
+const AppDescriptor kTestApp{.name = "enginetest", .title = "Engine test", .dataFolderName = "enginetest-data",
+                             .assetVariable = "ENGINETEST_ASSETS"};
+
 class Launch : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -77,7 +80,7 @@ class Launch : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    return runMain(static_cast<int>(argv.size()), argv.data(), app);
+    return runMain(static_cast<int>(argv.size()), argv.data(), app, kTestApp);
   }
   enginetest::TempFolder folder;
 };
@@ -101,6 +104,23 @@ TEST_F(Launch, FailedLaunchAndScriptErrorsGiveTheirStatus) {
   EXPECT_EQ(refusing.backgrounds, 0);
   RecordingApp app;
   EXPECT_EQ(launch(app, "frames 1\nbogus\n"), 2);
+}
+
+// The engine names nothing itself: the asset variable and the data folder's
+// name are the application's.
+TEST(AppDescriptor, NamesTheAssetVariableAndTheDataFolder) {
+  enginetest::TempFolder folder;
+  ::setenv("ENGINETEST_ASSETS", folder.file("art").c_str(), 1);
+  EXPECT_EQ(findAssetFolder(LaunchOptions{}, kTestApp), folder.file("art"));
+  ::unsetenv("ENGINETEST_ASSETS");
+  EXPECT_NE(findAssetFolder(LaunchOptions{}, kTestApp), folder.file("art"));
+
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string restore = saved ? saved : "";
+  ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  EXPECT_EQ(defaultDataFolder(kTestApp.dataFolderName), folder.file("enginetest-data"));
+  if (saved) ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(Launch, FrameHooksRunAtTheStartOfEachFrameUntilRemoved) {

@@ -3,7 +3,7 @@
 
 #include "EngineFixture.h"
 #include "engine/backend/SceneDump.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Menu.h"

@@ -7,7 +7,7 @@
 
 #include "EngineFixture.h"
 #include "HeadlessFrame.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/TableView.h"

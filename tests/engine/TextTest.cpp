@@ -10,7 +10,7 @@
 #include "TempFolder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/LabelBMFont.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/EventDispatcher.h"
+#include "engine/runtime/EventDispatcher.h"
 #include "game/state/gameData.h"
 #include "tests/game/support/CardTable.h"
 #include "tests/game/support/ScreenFixture.h"

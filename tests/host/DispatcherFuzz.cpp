@@ -3,7 +3,7 @@
 #include <functional>
 #include <iterator>
 
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "game/host/HostCallbacks.h"
 #include "game/online/LeaderboardScene.h"
 #include "game/online/LoginDialog.h"

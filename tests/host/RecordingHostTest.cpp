@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/HostNatives.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/ui/MenuItem.h"
 #include "game/app/CrossAds.h"
 #include "game/app/GamesLayer.h"

@@ -6,7 +6,7 @@
 
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/Texture2D.h"
 #include "game/state/gameData.h"

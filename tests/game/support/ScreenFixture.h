@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace gametest {

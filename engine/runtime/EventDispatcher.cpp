@@ -1,9 +1,9 @@
-#include "engine/platform/EventDispatcher.h"
+#include "engine/runtime/EventDispatcher.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 

@@ -1,8 +1,8 @@
-#include "engine/action/Scheduler.h"
+#include "engine/runtime/Scheduler.h"
 
 #include <algorithm>
 
-#include "engine/action/ActionManager.h"
+#include "engine/runtime/ActionManager.h"
 #include "engine/scene/Node.h"
 
 namespace engine {

@@ -9,10 +9,10 @@
 #include <functional>
 #include <vector>
 
-#include "engine/action/ActionManager.h"
-#include "engine/action/Scheduler.h"
+#include "engine/runtime/ActionManager.h"
+#include "engine/runtime/Scheduler.h"
 #include "engine/core/Geometry.h"
-#include "engine/platform/EventDispatcher.h"
+#include "engine/runtime/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/platform/TextureCache.h"
+#include "engine/scene/TextureCache.h"
 
 #include <SDL_image.h>
 

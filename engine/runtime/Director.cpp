@@ -1,4 +1,4 @@
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 
 #include "engine/core/Log.h"
 #include "engine/scene/RenderContext.h"

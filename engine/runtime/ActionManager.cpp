@@ -1,4 +1,4 @@
-#include "engine/action/ActionManager.h"
+#include "engine/runtime/ActionManager.h"
 
 #include <algorithm>
 
