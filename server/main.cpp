@@ -3,6 +3,7 @@
 //   ornaly-server [--config FILE] [--listen HOST:PORT] [--data DIR]
 //   ornaly-server keygen
 //   ornaly-server reset-password TOKEN NEWPASS [--config FILE] [--data DIR]
+//   ornaly-server audit [--days N] [--config FILE] [--data DIR]
 #include "server/app/ServerApp.h"
 
 #include <cstdio>

@@ -174,6 +174,8 @@ Response failure(int httpStatus, std::string_view error) {
   return {httpStatus, answer.text()};
 }
 
+Response unavailable() { return failure(503, "unavailable"); }
+
 Response invalid(const Call& call) { return failure(400, call.in.error()); }
 
 std::optional<store::Account> accountOf(Call& call, const std::string& token, Response& out, store::Token* issued) {

@@ -23,6 +23,9 @@ struct Call {
 Response success(Answer& answer);
 Response success();
 Response failure(int httpStatus, std::string_view error);
+// The answer when the store (or another backend) failed: the outcome is
+// unknown to the client, which may try again later.
+Response unavailable();
 // The answer for a request whose fields did not validate.
 Response invalid(const Call& call);
 

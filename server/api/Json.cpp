@@ -35,6 +35,8 @@ const rapidjson::Value* Fields::member(const char* key) {
   return &it->value;
 }
 
+bool Fields::has(const char* key) const { return doc_->HasMember(key); }
+
 std::string Fields::text(const char* key, std::size_t maxBytes) {
   const rapidjson::Value* value = member(key);
   if (!value) return {};

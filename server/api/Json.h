@@ -22,6 +22,8 @@ class Fields {
   // nullopt (reason in error) unless body is one JSON object.
   static std::optional<Fields> parse(std::string_view body, std::string& error);
 
+  // Whether the body has the member at all (for members older games omit).
+  bool has(const char* key) const;
   // A required string member of at most maxBytes bytes of valid UTF-8 with no
   // control characters.
   std::string text(const char* key, std::size_t maxBytes);

@@ -79,30 +79,56 @@ Response coins(Call& call) {
   return success(answer);
 }
 
+// A refused coin operation: not applied, so a re-send is evaluated afresh.
+Response coinRefusal(int httpStatus, std::string_view error, const std::string& opid) {
+  Answer answer("failed");
+  answer.add("error", error);
+  if (!opid.empty()) answer.add("opid", opid);
+  return {httpStatus, answer.text()};
+}
+
 Response coinsupdate(Call& call) {
   std::string token = call.in.text("pid", 64);
   std::string crd = call.in.text("crd", 16);
   auto op = call.in.integer("op", 1, 2);
-  auto amount = call.in.ok() ? coinAmount(crd) : std::nullopt;
-  if (call.in.ok() && !amount) call.in.fail("\"crd\" must be a whole number of coins");
+  // Newer games name each operation so a re-send is applied once; older ones
+  // send no "opid" and are applied every time.
+  std::string opid = call.in.has("opid") ? call.in.text("opid", 32) : std::string();
+  if (call.in.ok() && call.in.has("opid") && !auth::looksLikeToken(opid)) {
+    call.in.fail("\"opid\" must be 32 lower-case hex digits");
+  }
+  std::int64_t amount = 0;
+  if (call.in.ok()) {
+    auto parsed = coinAmount(crd);
+    if (!parsed) call.in.fail("\"crd\" must be a whole number of coins");
+    amount = parsed.value_or(0);
+  }
   // A cash out brings 1 to 99 coins (five digits of credits), a cash in takes 1 to 3.
-  if (call.in.ok() && op == 1 && (*amount < 1 || *amount > 99)) call.in.fail("cash out 1 to 99 coins at a time");
-  if (call.in.ok() && op == 2 && (*amount < 1 || *amount > 3)) call.in.fail("cash in 1 to 3 coins at a time");
-  if (!call.in.ok()) return invalid(call);
+  if (call.in.ok() && op == 1 && (amount < 1 || amount > 99)) call.in.fail("cash out 1 to 99 coins at a time");
+  if (call.in.ok() && op == 2 && (amount < 1 || amount > 3)) call.in.fail("cash in 1 to 3 coins at a time");
+  if (!call.in.ok()) return coinRefusal(400, call.in.error(), auth::looksLikeToken(opid) ? opid : std::string());
   Response refused;
   auto account = accountOf(call, token, refused);
-  if (!account) return refused;
-  std::int64_t delta = op == 1 ? *amount : -*amount;
-  auto change = call.store().changeCoins(account->id, delta, op == 1 ? "cashout" : "cashin", call.now());
+  if (!account) return refused.status == 503 ? refused : coinRefusal(refused.status, "please log in", opid);
+  store::CoinOperation operation;
+  operation.delta = op == 1 ? amount : -amount;
+  operation.reason = op == 1 ? "cashout" : "cashin";
+  operation.at = call.now();
+  operation.opid = opid;
+  operation.addCap = call.settings().coinsAddedPerDay;
+  operation.addedSince = operation.at - operation.at % 86400;
+  auto change = call.store().changeCoins(account->id, operation);
   switch (change.outcome) {
     case store::CoinOutcome::ok: break;
-    case store::CoinOutcome::insufficient: return failure(409, "not enough coins");
-    case store::CoinOutcome::noAccount: return failure(401, "please log in");
-    case store::CoinOutcome::failed: return failure(500, "could not update the coins, try again");
+    case store::CoinOutcome::insufficient: return coinRefusal(409, "not enough coins", opid);
+    case store::CoinOutcome::limit: return coinRefusal(429, "limit", opid);
+    case store::CoinOutcome::noAccount: return coinRefusal(401, "please log in", opid);
+    case store::CoinOutcome::failed: return unavailable();
   }
-  syncCoinBoard(call, account->id, change.balance);
+  if (!change.replayed) syncCoinBoard(call, account->id, change.balance);
   Answer answer("success");
   answer.add("crd", std::to_string(change.balance));
+  if (!opid.empty()) answer.add("opid", opid);
   return success(answer);
 }
 

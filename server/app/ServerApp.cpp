@@ -33,7 +33,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: ornaly-server [--config FILE] [--listen HOST:PORT] [--data DIR]\n"
                "       ornaly-server keygen\n"
-               "       ornaly-server reset-password TOKEN NEWPASS [--config FILE] [--data DIR]\n");
+               "       ornaly-server reset-password TOKEN NEWPASS [--config FILE] [--data DIR]\n"
+               "       ornaly-server audit [--days N] [--config FILE] [--data DIR]\n");
   return 2;
 }
 
@@ -41,6 +42,7 @@ struct Options {
   std::string config;
   std::optional<std::string> listen;
   std::optional<std::string> data;
+  int days = 7;
   std::vector<std::string> words;
 };
 
@@ -56,6 +58,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args) {
       auto v = value();
       if (!v) return std::nullopt;
       (a == "--config" ? o.config : a == "--listen" ? o.listen.emplace() : o.data.emplace()) = *v;
+    } else if (a == "--days") {
+      auto v = value();
+      if (!v || v->empty() || v->size() > 4 || v->find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+      o.days = std::stoi(*v);
+      if (o.days < 1) return std::nullopt;
     } else if (a.rfind("--", 0) == 0) {
       return std::nullopt;
     } else {
@@ -222,6 +229,36 @@ int resetPassword(const Options& o) {
   return 0;
 }
 
+// Lists the accounts an operator may want to look at: coins added up to the
+// day's cap on some UTC day of the last N days, or backups linked from many
+// devices. Reads only.
+int audit(const Options& o) {
+  if (o.words.size() != 1) return usage();
+  auto settings = loadSettings(o);
+  if (!settings) return 2;
+  auto db = openStore(*settings);
+  if (!db) return 1;
+  std::int64_t today = unixNow() / 86400 * 86400;
+  std::int64_t since = today - static_cast<std::int64_t>(o.days - 1) * 86400;
+  // With the cap off, a day of more than 200 coins still stands out.
+  std::int64_t cap = settings->coinsAddedPerDay > 0 ? settings->coinsAddedPerDay : 200;
+  auto rows = db->unusualAccounts(since, cap, settings->auditDevices);
+  std::printf("# accounts with %lld coins added on one UTC day in the last %d days, or %lld devices or more\n",
+              static_cast<long long>(cap), o.days, static_cast<long long>(settings->auditDevices));
+  for (const auto& row : rows) {
+    std::string why;
+    if (row.mostAddedInADay >= cap) why = "cap";
+    if (row.devices >= settings->auditDevices) why += why.empty() ? "devices" : ",devices";
+    // The user name goes last: it may hold spaces.
+    std::printf("account=%lld alias=%s coins=%lld most_added_in_a_day=%lld devices=%lld why=%s uid=%s\n",
+                static_cast<long long>(row.account), row.alias.c_str(), static_cast<long long>(row.coins),
+                static_cast<long long>(row.mostAddedInADay), static_cast<long long>(row.devices), why.c_str(),
+                row.uid.c_str());
+  }
+  std::printf("# %zu accounts listed\n", rows.size());
+  return 0;
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& args) {
@@ -234,6 +271,7 @@ int runCommandLine(const std::vector<std::string>& args) {
   if (options->words.empty()) return serve(*options);
   if (options->words[0] == "keygen" && options->words.size() == 1) return keygen();
   if (options->words[0] == "reset-password") return resetPassword(*options);
+  if (options->words[0] == "audit") return audit(*options);
   return usage();
 }
 

@@ -115,6 +115,13 @@ const std::map<std::string, Setter>& setters() {
       {"rate_messagepost", limit(&Settings::messagepostLimit)},
       {"rate_coinsupdate", limit(&Settings::coinsupdateLimit)},
       {"rate_backup", limit(&Settings::backupLimit)},
+
+      {"coins_added_per_day", [](Settings& s, const std::string& v) {
+         return number(v, s.coinsAddedPerDay, std::int64_t{0}, std::int64_t{1'000'000'000});
+       }},
+      {"audit_devices", [](Settings& s, const std::string& v) {
+         return number(v, s.auditDevices, std::int64_t{1}, std::int64_t{1'000'000});
+       }},
   };
   return table;
 }

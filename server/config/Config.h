@@ -51,6 +51,11 @@ struct Settings {
   RateLimit messagepostLimit{20, 5};
   RateLimit coinsupdateLimit{60, 10};
   RateLimit backupLimit{120, 30};
+
+  // Coin store integrity: coins one account may add per UTC day (0: no cap),
+  // and the device count from which the operator's audit lists an account.
+  std::int64_t coinsAddedPerDay = 200;
+  std::int64_t auditDevices = 5;
 };
 
 struct Loaded {

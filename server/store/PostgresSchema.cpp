@@ -50,6 +50,17 @@ CREATE TABLE outbox(
   id BIGSERIAL PRIMARY KEY, recipient TEXT NOT NULL, subject TEXT NOT NULL, body TEXT NOT NULL,
   created BIGINT NOT NULL);
 )sql",
+    // 2: coin operation ids (one per account), the day's additions by index,
+    // and every device an account's backup was ever linked to.
+    R"sql(
+ALTER TABLE coin_audit ADD COLUMN opid TEXT;
+CREATE UNIQUE INDEX coin_audit_opid ON coin_audit(account, opid);
+CREATE INDEX coin_audit_day ON coin_audit(account, at);
+CREATE TABLE account_devices(
+  account BIGINT NOT NULL REFERENCES accounts(id), game TEXT NOT NULL,
+  device BIGINT NOT NULL REFERENCES devices(id), PRIMARY KEY(account, game, device));
+INSERT INTO account_devices(account, game, device) SELECT account, game, device FROM account_backups;
+)sql",
 };
 
 // Any constant shared by every instance of this server will do.

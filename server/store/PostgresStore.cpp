@@ -111,6 +111,8 @@ class PostgresStore final : public Store {
           "INSERT INTO account_backups(account, game, device) VALUES($1, $2, $3) "
           "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device",
           account, std::string(game), device);
+      t.exec_params("INSERT INTO account_devices(account, game, device) VALUES($1, $2, $3) ON CONFLICT DO NOTHING",
+                    account, std::string(game), device);
     });
   }
 
@@ -202,25 +204,45 @@ class PostgresStore final : public Store {
     return pool_.transact("revokeTokens", [&](pqxx::work& t) { revoke(t, account); });
   }
 
-  CoinChange changeCoins(AccountId account, std::int64_t delta, std::string_view reason, std::int64_t now) override {
-    if (!storable({reason})) return {CoinOutcome::failed, 0};
+  CoinChange changeCoins(AccountId account, const CoinOperation& op) override {
+    if (!storable({op.reason, op.opid})) return {CoinOutcome::failed, 0};
     CoinChange change;
     const bool ok = pool_.transact("changeCoins", [&](pqxx::work& t) {
-      // The row lock makes concurrent changes of one balance run one by one.
+      // The row lock makes concurrent changes of one balance run one by one,
+      // and a replay of one opid wait for the first to commit before it looks.
       auto r = t.exec_params("SELECT coins FROM accounts WHERE id = $1 FOR UPDATE", account);
       if (r.empty()) {
         change = {CoinOutcome::noAccount, 0};
         return;
       }
       const auto balance = r[0][0].as<std::int64_t>();
-      if (balance + delta < 0) {
+      if (!op.opid.empty()) {
+        auto seen = t.exec_params("SELECT balance_after FROM coin_audit WHERE account = $1 AND opid = $2", account,
+                                  op.opid);
+        if (!seen.empty()) {
+          change = {CoinOutcome::ok, seen[0][0].as<std::int64_t>(), true};
+          return;
+        }
+      }
+      if (balance + op.delta < 0) {
         change = {CoinOutcome::insufficient, balance};
         return;
       }
-      t.exec_params("UPDATE accounts SET coins = $1 WHERE id = $2", balance + delta, account);
-      t.exec_params("INSERT INTO coin_audit(account, delta, balance_after, reason, at) VALUES($1, $2, $3, $4, $5)",
-                    account, delta, balance + delta, std::string(reason), now);
-      change = {CoinOutcome::ok, balance + delta};
+      if (op.addCap > 0 && op.delta > 0) {
+        auto added = t.exec_params1(
+            "SELECT COALESCE(SUM(delta), 0) FROM coin_audit WHERE account = $1 AND delta > 0 AND at >= $2", account,
+            op.addedSince)[0].as<std::int64_t>();
+        if (added + op.delta > op.addCap) {
+          change = {CoinOutcome::limit, balance};
+          return;
+        }
+      }
+      t.exec_params("UPDATE accounts SET coins = $1 WHERE id = $2", balance + op.delta, account);
+      t.exec_params(
+          "INSERT INTO coin_audit(account, delta, balance_after, reason, at, opid) VALUES($1, $2, $3, $4, $5, $6)",
+          account, op.delta, balance + op.delta, op.reason, op.at,
+          op.opid.empty() ? std::optional<std::string>() : std::optional<std::string>(op.opid));
+      change = {CoinOutcome::ok, balance + op.delta};
     });
     if (!ok) return {CoinOutcome::failed, change.balance};
     return change;
@@ -231,10 +253,31 @@ class PostgresStore final : public Store {
     read("coinAudit", [&](pqxx::work& t) {
       rows.clear();
       for (const auto& r : t.exec_params(
-               "SELECT account, delta, balance_after, reason, at FROM coin_audit WHERE account = $1 ORDER BY id",
+               "SELECT account, delta, balance_after, reason, at, COALESCE(opid, '') FROM coin_audit "
+               "WHERE account = $1 ORDER BY id",
                account))
         rows.push_back({r[0].as<AccountId>(), r[1].as<std::int64_t>(), r[2].as<std::int64_t>(),
-                        r[3].as<std::string>(), r[4].as<std::int64_t>()});
+                        r[3].as<std::string>(), r[4].as<std::int64_t>(), r[5].as<std::string>()});
+    });
+    return rows;
+  }
+
+  std::vector<AccountActivity> unusualAccounts(std::int64_t since, std::int64_t addedAtLeast,
+                                               std::int64_t devicesAtLeast) override {
+    std::vector<AccountActivity> rows;
+    read("unusualAccounts", [&](pqxx::work& t) {
+      rows.clear();
+      for (const auto& r : t.exec_params(R"sql(
+WITH days AS (SELECT account, SUM(delta) AS added FROM coin_audit WHERE delta > 0 AND at >= $1
+              GROUP BY account, at / 86400),
+     busiest AS (SELECT account, MAX(added) AS added FROM days GROUP BY account),
+     linked AS (SELECT account, COUNT(DISTINCT device) AS devices FROM account_devices GROUP BY account)
+SELECT a.id, a.uid, a.alias, a.coins, COALESCE(b.added, 0), COALESCE(l.devices, 0)
+FROM accounts a LEFT JOIN busiest b ON b.account = a.id LEFT JOIN linked l ON l.account = a.id
+WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
+)sql", since, addedAtLeast, devicesAtLeast))
+        rows.push_back({r[0].as<AccountId>(), r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::int64_t>(),
+                        r[4].as<std::int64_t>(), r[5].as<std::int64_t>()});
     });
     return rows;
   }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -53,6 +54,24 @@ CREATE TABLE IF NOT EXISTS outbox(
 INSERT OR IGNORE INTO meta(key, value) VALUES('schema', '1');
 )sql";
 
+// The schema above is version 1 as it first shipped; each later version is
+// one step here, run in order inside one transaction with the version bump.
+// Never edit a step that has shipped: add the next one.
+constexpr const char* kMigrations[] = {
+    // 2: coin operation ids (one per account), the day's additions by index,
+    // and every device an account's backup was ever linked to.
+    R"sql(
+ALTER TABLE coin_audit ADD COLUMN opid TEXT;
+CREATE UNIQUE INDEX coin_audit_opid ON coin_audit(account, opid);
+CREATE INDEX coin_audit_account ON coin_audit(account, at);
+CREATE TABLE account_devices(
+  account INTEGER NOT NULL REFERENCES accounts(id), game TEXT NOT NULL,
+  device INTEGER NOT NULL REFERENCES devices(id), PRIMARY KEY(account, game, device));
+INSERT INTO account_devices(account, game, device) SELECT account, game, device FROM account_backups;
+)sql",
+};
+constexpr int kSchemaVersion = 1 + static_cast<int>(std::size(kMigrations));
+
 // One prepared statement, reset and cleared of its bindings when the scope ends.
 class Bound {
  public:
@@ -71,6 +90,11 @@ class Bound {
   Bound& text(int index, std::string_view value) {
     if (stmt_) sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     return *this;
+  }
+  // An empty value is stored as NULL (for columns unique only when set).
+  Bound& textOrNull(int index, std::string_view value) {
+    if (stmt_ && value.empty()) sqlite3_bind_null(stmt_, index);
+    return value.empty() ? *this : text(index, value);
   }
   Bound& integer(int index, std::int64_t value) {
     if (stmt_) sqlite3_bind_int64(stmt_, index, value);
@@ -95,6 +119,18 @@ class Bound {
  private:
   sqlite3_stmt* stmt_;
 };
+
+// Accounts with a busy coin day or many devices (the PostgreSQL backend asks
+// the same with its own placeholders).
+constexpr const char* kUnusualAccounts = R"sql(
+WITH days AS (SELECT account, SUM(delta) AS added FROM coin_audit WHERE delta > 0 AND at >= ?1
+              GROUP BY account, at / 86400),
+     busiest AS (SELECT account, MAX(added) AS added FROM days GROUP BY account),
+     linked AS (SELECT account, COUNT(DISTINCT device) AS devices FROM account_devices GROUP BY account)
+SELECT a.id, a.uid, a.alias, a.coins, COALESCE(b.added, 0), COALESCE(l.devices, 0)
+FROM accounts a LEFT JOIN busiest b ON b.account = a.id LEFT JOIN linked l ON l.account = a.id
+WHERE COALESCE(b.added, 0) >= ?2 OR COALESCE(l.devices, 0) >= ?3 ORDER BY a.id
+)sql";
 
 constexpr const char* kAccountColumns =
     "id, uid, pass_hash, email, name, city, country, alias, coins, created";
@@ -260,10 +296,19 @@ class SqliteStore final : public Store {
 
   bool linkBackup(AccountId account, std::string_view game, DeviceId device) override {
     Guard lock(*this, Access::write);
-    Bound q = prepare(
-        "INSERT INTO account_backups(account, game, device) VALUES(?, ?, ?) "
-        "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device");
-    return q.integer(1, account).text(2, game).integer(3, device).done() || failed("linkBackup");
+    if (!exec("BEGIN IMMEDIATE")) return false;
+    bool ok;
+    {
+      Bound q = prepare(
+          "INSERT INTO account_backups(account, game, device) VALUES(?, ?, ?) "
+          "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device");
+      ok = q.integer(1, account).text(2, game).integer(3, device).done();
+    }
+    if (ok) {
+      Bound q = prepare("INSERT OR IGNORE INTO account_devices(account, game, device) VALUES(?, ?, ?)");
+      ok = q.integer(1, account).text(2, game).integer(3, device).done();
+    }
+    return finish(ok, "linkBackup");
   }
 
   std::optional<std::string> accountBackup(AccountId account, std::string_view game) override {
@@ -361,43 +406,39 @@ class SqliteStore final : public Store {
     return revokeLocked(account) || failed("revokeTokens");
   }
 
-  CoinChange changeCoins(AccountId account, std::int64_t delta, std::string_view reason, std::int64_t now) override {
+  CoinChange changeCoins(AccountId account, const CoinOperation& op) override {
     Guard lock(*this, Access::write);
     if (!exec("BEGIN IMMEDIATE")) return {CoinOutcome::failed, 0};
-    std::int64_t balance = 0;
-    {
-      Bound q = prepare("SELECT coins FROM accounts WHERE id = ?");
-      q.integer(1, account);
-      if (q.step() != SQLITE_ROW) {
-        exec("ROLLBACK");
-        return {CoinOutcome::noAccount, 0};
-      }
-      balance = q.columnInt(0);
-    }
-    if (balance + delta < 0) {
+    CoinChange change = coinChangeLocked(account, op);
+    if (change.outcome != CoinOutcome::ok || change.replayed) {
       exec("ROLLBACK");
-      return {CoinOutcome::insufficient, balance};
+      return change;
     }
-    bool ok;
-    {
-      Bound q = prepare("UPDATE accounts SET coins = ? WHERE id = ?");
-      ok = q.integer(1, balance + delta).integer(2, account).done();
-    }
-    if (ok) {
-      Bound q = prepare("INSERT INTO coin_audit(account, delta, balance_after, reason, at) VALUES(?, ?, ?, ?, ?)");
-      ok = q.integer(1, account).integer(2, delta).integer(3, balance + delta).text(4, reason).integer(5, now).done();
-    }
-    if (!finish(ok, "changeCoins")) return {CoinOutcome::failed, balance};
-    return {CoinOutcome::ok, balance + delta};
+    if (!finish(true, "changeCoins")) return {CoinOutcome::failed, 0};
+    return change;
   }
 
   std::vector<CoinAudit> coinAudit(AccountId account) override {
     Guard lock(*this, Access::read);
-    Bound q = prepare("SELECT account, delta, balance_after, reason, at FROM coin_audit WHERE account = ? ORDER BY id");
+    Bound q = prepare(
+        "SELECT account, delta, balance_after, reason, at, COALESCE(opid, '') FROM coin_audit "
+        "WHERE account = ? ORDER BY id");
     q.integer(1, account);
     std::vector<CoinAudit> rows;
     while (q.step() == SQLITE_ROW) {
-      rows.push_back({q.columnInt(0), q.columnInt(1), q.columnInt(2), q.columnText(3), q.columnInt(4)});
+      rows.push_back({q.columnInt(0), q.columnInt(1), q.columnInt(2), q.columnText(3), q.columnInt(4), q.columnText(5)});
+    }
+    return rows;
+  }
+
+  std::vector<AccountActivity> unusualAccounts(std::int64_t since, std::int64_t addedAtLeast,
+                                               std::int64_t devicesAtLeast) override {
+    Guard lock(*this, Access::read);
+    Bound q = prepare(kUnusualAccounts);
+    q.integer(1, since).integer(2, addedAtLeast).integer(3, devicesAtLeast);
+    std::vector<AccountActivity> rows;
+    while (q.step() == SQLITE_ROW) {
+      rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnInt(3), q.columnInt(4), q.columnInt(5)});
     }
     return rows;
   }
@@ -580,6 +621,43 @@ class SqliteStore final : public Store {
     return false;
   }
 
+  // The coin change inside an open transaction; the caller commits only an
+  // applied change (ok and not replayed).
+  CoinChange coinChangeLocked(AccountId account, const CoinOperation& op) {
+    std::int64_t balance = 0;
+    {
+      Bound q = prepare("SELECT coins FROM accounts WHERE id = ?");
+      q.integer(1, account);
+      if (q.step() != SQLITE_ROW) return {CoinOutcome::noAccount, 0};
+      balance = q.columnInt(0);
+    }
+    if (!op.opid.empty()) {
+      Bound q = prepare("SELECT balance_after FROM coin_audit WHERE account = ? AND opid = ?");
+      q.integer(1, account).text(2, op.opid);
+      if (q.step() == SQLITE_ROW) return {CoinOutcome::ok, q.columnInt(0), true};
+    }
+    if (balance + op.delta < 0) return {CoinOutcome::insufficient, balance};
+    if (op.addCap > 0 && op.delta > 0) {
+      Bound q = prepare("SELECT COALESCE(SUM(delta), 0) FROM coin_audit WHERE account = ? AND delta > 0 AND at >= ?");
+      q.integer(1, account).integer(2, op.addedSince);
+      if (q.step() != SQLITE_ROW) return {CoinOutcome::failed, balance};
+      if (q.columnInt(0) + op.delta > op.addCap) return {CoinOutcome::limit, balance};
+    }
+    bool ok;
+    {
+      Bound q = prepare("UPDATE accounts SET coins = ? WHERE id = ?");
+      ok = q.integer(1, balance + op.delta).integer(2, account).done();
+    }
+    if (ok) {
+      Bound q = prepare(
+          "INSERT INTO coin_audit(account, delta, balance_after, reason, at, opid) VALUES(?, ?, ?, ?, ?, ?)");
+      ok = q.integer(1, account).integer(2, op.delta).integer(3, balance + op.delta).text(4, op.reason)
+               .integer(5, op.at).textOrNull(6, op.opid).done();
+    }
+    if (!ok) return {CoinOutcome::failed, balance};
+    return {CoinOutcome::ok, balance + op.delta};
+  }
+
   bool revokeLocked(AccountId account) {
     Bound q = prepare("UPDATE tokens SET revoked = 1 WHERE account = ?");
     return q.integer(1, account).done();
@@ -614,6 +692,38 @@ class SqliteStore final : public Store {
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
 };
 
+// Brings the schema up to kSchemaVersion, one step per transaction; false
+// (logged) for a schema newer than this server or a step that failed.
+bool migrate(sqlite3* db, const std::string& path) {
+  int version = 0;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'schema'", -1, &stmt, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW) {
+    version = sqlite3_column_int(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  if (version < 1 || version > kSchemaVersion) {
+    log::write(log::Level::error, "store_schema_unknown",
+               {{"path", path}, {"found", std::to_string(version)}, {"known", std::to_string(kSchemaVersion)}});
+    return false;
+  }
+  for (int next = version + 1; next <= kSchemaVersion; ++next) {
+    std::string step = std::string("BEGIN IMMEDIATE;") + kMigrations[next - 2] +
+                       "UPDATE meta SET value = '" + std::to_string(next) + "' WHERE key = 'schema'; COMMIT;";
+    char* message = nullptr;
+    if (sqlite3_exec(db, step.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+      log::write(log::Level::error, "store_migration_failed",
+                 {{"path", path}, {"version", std::to_string(next)}, {"reason", message ? message : "unknown"}});
+      sqlite3_free(message);
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    log::write(log::Level::info, "store_migrated", {{"path", path}, {"version", std::to_string(next)}});
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path, const SqliteOptions& options) {
@@ -638,6 +748,10 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, const SqliteOpti
   if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
     log::write(log::Level::error, "store_open_failed", {{"path", path}, {"reason", message ? message : "unknown"}});
     sqlite3_free(message);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  if (!migrate(db, path)) {
     sqlite3_close(db);
     return nullptr;
   }

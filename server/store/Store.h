@@ -88,11 +88,28 @@ struct Token {
   std::int64_t expiresAt = 0;
 };
 
-enum class CoinOutcome { ok, insufficient, noAccount, failed };
+enum class CoinOutcome { ok, insufficient, noAccount, limit, failed };
+
+// One coin change. An operation with an opid is applied at most once per
+// account: a second call with the same opid changes nothing and answers the
+// balance recorded after the first (outcome ok, replayed set), whatever the
+// cap or the balance say now.
+struct CoinOperation {
+  std::int64_t delta = 0;  // negative takes coins
+  std::string reason;
+  std::int64_t at = 0;
+  std::string opid;  // empty: an operation of an older game, applied every time
+  // When addCap > 0, a positive delta that would bring the coins added since
+  // addedSince (this and every earlier positive change) above addCap is
+  // refused with outcome limit.
+  std::int64_t addCap = 0;
+  std::int64_t addedSince = 0;
+};
 
 struct CoinChange {
   CoinOutcome outcome = CoinOutcome::failed;
   std::int64_t balance = 0;  // balance after the change (or unchanged balance)
+  bool replayed = false;     // the opid had been applied before
 };
 
 struct CoinAudit {
@@ -101,6 +118,17 @@ struct CoinAudit {
   std::int64_t balanceAfter = 0;
   std::string reason;
   std::int64_t at = 0;
+  std::string opid;
+};
+
+// An account the operator may want to look at (see unusualAccounts).
+struct AccountActivity {
+  AccountId account = 0;
+  std::string uid;
+  std::string alias;
+  std::int64_t coins = 0;
+  std::int64_t mostAddedInADay = 0;  // coins added on its busiest UTC day in the window
+  std::int64_t devices = 0;          // devices whose backups were ever linked to it
 };
 
 // A coin balance as the richest list shows it.
@@ -163,7 +191,8 @@ class Store {
   virtual std::optional<std::string> deviceBackup(DeviceId device) = 0;
 
   // Attaches a device's backup to an account for one game (replaces an
-  // earlier attachment); accountBackup follows it.
+  // earlier attachment; every device ever attached is remembered for the
+  // operator's audit); accountBackup follows it.
   virtual bool linkBackup(AccountId account, std::string_view game, DeviceId device) = 0;
   virtual std::optional<std::string> accountBackup(AccountId account, std::string_view game) = 0;
 
@@ -186,13 +215,16 @@ class Store {
   virtual std::optional<Token> findToken(std::string_view tokenHash, std::int64_t now) = 0;
   virtual bool revokeTokens(AccountId account) = 0;
 
-  // Coins: adds delta (negative takes) atomically; never lets the balance go
+  // Coins: adds the operation's delta atomically; never lets the balance go
   // below zero (answers insufficient and changes nothing). Each applied change
-  // writes one audit row in the same transaction.
-  virtual CoinChange changeCoins(AccountId account, std::int64_t delta, std::string_view reason,
-                                 std::int64_t now) = 0;
+  // writes one audit row (with its opid) in the same transaction.
+  virtual CoinChange changeCoins(AccountId account, const CoinOperation& operation) = 0;
   virtual std::vector<CoinAudit> coinAudit(AccountId account) = 0;
   virtual std::vector<CoinEntry> allCoins() = 0;
+  // Accounts that had coins added on a UTC day since `since` for a total of at
+  // least addedAtLeast, or that were linked to at least devicesAtLeast devices.
+  virtual std::vector<AccountActivity> unusualAccounts(std::int64_t since, std::int64_t addedAtLeast,
+                                                       std::int64_t devicesAtLeast) = 0;
 
   // Messages; listMessages pages newest first.
   virtual std::optional<std::int64_t> addMessage(const NewMessage& message) = 0;

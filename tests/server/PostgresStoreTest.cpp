@@ -2,6 +2,7 @@
 // only a database server can show: migrations, several instances, a lost
 // connection.
 #include "StoreSuite.h"
+#include "server/store/PostgresSchema.h"
 #include "server/store/PostgresStore.h"
 #include "tests/server/support/PostgresServer.h"
 
@@ -63,7 +64,7 @@ TEST_F(PostgresStore, MigrationsRunOnceEvenWhenInstancesStartTogether) {
   for (const auto& s : stores) ASSERT_TRUE(s);
   pqxx::connection connection(conninfo());
   pqxx::work t(connection);
-  EXPECT_EQ(t.exec("SELECT COUNT(*) FROM schema_migrations")[0][0].as<int>(), 1);
+  EXPECT_EQ(t.exec("SELECT COUNT(*) FROM schema_migrations")[0][0].as<int>(), store::postgresSchemaVersion());
   // What one instance writes, another reads.
   auto device = stores[0]->addDevice("orvane", "key", "alias", 1);
   ASSERT_TRUE(device);
@@ -95,14 +96,14 @@ TEST_F(PostgresStore, ConcurrentCoinChangesNeverLoseOrOverdraw) {
   ASSERT_TRUE(db);
   auto account = db->createAccount({"ann", "h", "a@example.org", "Ann", "p1", 1});
   ASSERT_TRUE(account);
-  ASSERT_EQ(db->changeCoins(*account, 50, "test", 1).outcome, store::CoinOutcome::ok);
+  ASSERT_EQ(db->changeCoins(*account, coinOp(50, 1)).outcome, store::CoinOutcome::ok);
   // 8 threads each take 1 coin 10 times: 80 attempts on 50 coins.
   std::atomic<int> taken{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&] {
       for (int n = 0; n < 10; ++n)
-        if (db->changeCoins(*account, -1, "take", 2).outcome == store::CoinOutcome::ok) ++taken;
+        if (db->changeCoins(*account, coinOp(-1, 2)).outcome == store::CoinOutcome::ok) ++taken;
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(taken, 50);
@@ -134,7 +135,7 @@ TEST(PostgresStoreLost, ALostServerIsAFailureNotACrash) {
   own.kill();
   EXPECT_FALSE(db->saveScore(*device, {"n", "c", "k", 5, "", 2}));
   EXPECT_FALSE(db->findDevice("k"));
-  EXPECT_EQ(db->changeCoins(1, 1, "test", 2).outcome, store::CoinOutcome::failed);
+  EXPECT_EQ(db->changeCoins(1, coinOp(1, 2)).outcome, store::CoinOutcome::failed);
   EXPECT_TRUE(db->allScores("orvane").empty());
 }
 

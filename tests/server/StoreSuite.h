@@ -29,6 +29,19 @@ struct StoreBackend {
   std::function<std::string()> unavailable = [] { return std::string(); };
 };
 
+// A coin operation as the cases write it.
+inline store::CoinOperation coinOp(std::int64_t delta, std::int64_t at, std::string opid = "",
+                                   std::int64_t addCap = 0, std::int64_t addedSince = 0) {
+  store::CoinOperation op;
+  op.delta = delta;
+  op.reason = "test";
+  op.at = at;
+  op.opid = std::move(opid);
+  op.addCap = addCap;
+  op.addedSince = addedSince;
+  return op;
+}
+
 inline void PrintTo(const StoreBackend& backend, std::ostream* out) { *out << backend.name; }
 inline std::string backendName(const ::testing::TestParamInfo<StoreBackend>& param) { return param.param.name; }
 

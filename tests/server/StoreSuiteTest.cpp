@@ -148,7 +148,7 @@ TEST_P(StoreSuite, CoinsNeverGoNegativeAndEveryChangeIsAudited) {
   };
   std::int64_t applied = 0;
   for (const auto& c : cases) {
-    auto change = db().changeCoins(id, c.delta, "test", 50);
+    auto change = db().changeCoins(id, coinOp(c.delta, 50));
     EXPECT_EQ(change.outcome, c.outcome) << "delta " << c.delta;
     EXPECT_EQ(change.balance, c.balance) << "delta " << c.delta;
     if (c.outcome == CoinOutcome::ok) ++applied;
@@ -160,11 +160,127 @@ TEST_P(StoreSuite, CoinsNeverGoNegativeAndEveryChangeIsAudited) {
   EXPECT_EQ(audit[1].balanceAfter, 2);
   EXPECT_EQ(audit.back().balanceAfter, 99);
   EXPECT_EQ(audit.back().reason, "test");
-  EXPECT_EQ(db().changeCoins(id + 1000, 1, "test", 50).outcome, CoinOutcome::noAccount);
+  EXPECT_EQ(db().changeCoins(id + 1000, coinOp(1, 50)).outcome, CoinOutcome::noAccount);
   auto coins = db().allCoins();
   ASSERT_EQ(coins.size(), 1u);
   EXPECT_EQ(coins[0].coins, 99);
   EXPECT_EQ(coins[0].alias, "p1");
+}
+
+TEST_P(StoreSuite, AnOperationIdIsAppliedOnceAndAReplayAnswersTheFirstBalance) {
+  AccountId ann = makeAccount(db(), "ann", "p1");
+  AccountId bob = makeAccount(db(), "bob", "p2", "b@example.org");
+  const std::string a(32, 'a'), b(32, 'b'), c(32, 'c'), d(32, 'd');
+  struct Case {
+    AccountId account;
+    std::int64_t delta;
+    std::string opid;
+    CoinOutcome outcome;
+    std::int64_t balance;  // answered
+    bool replayed;
+  };
+  const Case cases[] = {
+      {ann, 5, a, CoinOutcome::ok, 5, false},
+      {ann, 5, a, CoinOutcome::ok, 5, true},            // re-sent: not applied again
+      {ann, -2, b, CoinOutcome::ok, 3, false},
+      {ann, 5, a, CoinOutcome::ok, 5, true},            // still the balance recorded after the first
+      {bob, 5, a, CoinOutcome::ok, 5, false},           // ids are per account
+      {ann, -10, c, CoinOutcome::insufficient, 3, false},
+      {ann, 20, d, CoinOutcome::ok, 23, false},
+      {ann, -10, c, CoinOutcome::ok, 13, false},        // a refusal was not recorded: evaluated afresh
+      {ann, 1, "", CoinOutcome::ok, 14, false},         // no id: applied every time
+      {ann, 1, "", CoinOutcome::ok, 15, false},
+  };
+  for (const auto& k : cases) {
+    auto change = db().changeCoins(k.account, coinOp(k.delta, 50, k.opid));
+    EXPECT_EQ(change.outcome, k.outcome) << k.delta << " " << k.opid;
+    EXPECT_EQ(change.balance, k.balance) << k.delta << " " << k.opid;
+    EXPECT_EQ(change.replayed, k.replayed) << k.delta << " " << k.opid;
+  }
+  EXPECT_EQ(db().findAccount(ann)->coins, 15);
+  auto audit = db().coinAudit(ann);
+  ASSERT_EQ(audit.size(), 6u);
+  EXPECT_EQ(audit[0].opid, a);
+  EXPECT_EQ(audit[0].balanceAfter, 5);
+  EXPECT_EQ(audit[3].opid, c);
+  EXPECT_EQ(audit[5].opid, "");
+  EXPECT_EQ(reopen().changeCoins(ann, coinOp(5, 60, a)).balance, 5)
+      << "the ids survive a restart";
+}
+
+TEST_P(StoreSuite, OneOperationIdSentFromManyThreadsIsAppliedOnce) {
+  AccountId id = makeAccount(db(), "ann", "p1");
+  const std::string opid(32, 'e');
+  std::atomic<int> applied{0}, replayed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      auto change = db().changeCoins(id, coinOp(7, 50, opid));
+      if (change.outcome == CoinOutcome::ok && change.balance == 7) ++(change.replayed ? replayed : applied);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(applied.load(), 1);
+  EXPECT_EQ(replayed.load(), 7);
+  EXPECT_EQ(db().findAccount(id)->coins, 7);
+  EXPECT_EQ(db().coinAudit(id).size(), 1u);
+}
+
+TEST_P(StoreSuite, CoinsAddedADayAreCapped) {
+  AccountId id = makeAccount(db(), "ann", "p1");
+  const std::int64_t day = 86400 * 100;
+  struct Case {
+    std::int64_t delta;
+    std::int64_t at;
+    std::string opid;
+    CoinOutcome outcome;
+    std::int64_t balance;
+  };
+  const Case cases[] = {
+      {6, day + 10, "", CoinOutcome::ok, 6},
+      {5, day + 20, "", CoinOutcome::limit, 6},  // 11 > 10
+      {4, day + 30, std::string(32, '1'), CoinOutcome::ok, 10},
+      {-3, day + 40, "", CoinOutcome::ok, 7},    // taking is never capped
+      {1, day + 50, "", CoinOutcome::limit, 7},  // a take does not give the allowance back
+      {4, day + 60, std::string(32, '1'), CoinOutcome::ok, 10},  // a replay past the cap answers its first result
+      {5, day + 86400, "", CoinOutcome::ok, 12},  // a new day
+  };
+  for (const auto& k : cases) {
+    std::int64_t dayStart = k.at - k.at % 86400;
+    auto change = db().changeCoins(
+        id, coinOp(k.delta, k.at, k.opid, 10, dayStart));
+    EXPECT_EQ(change.outcome, k.outcome) << k.delta << " at " << k.at;
+    EXPECT_EQ(change.balance, k.balance) << k.delta << " at " << k.at;
+  }
+  EXPECT_EQ(db().coinAudit(id).size(), 4u) << "refusals leave no audit row";
+}
+
+TEST_P(StoreSuite, UnusualAccountsAreThoseWithABusyCoinDayOrManyDevices) {
+  AccountId busy = makeAccount(db(), "busy", "p1");
+  AccountId spread = makeAccount(db(), "spread", "p2");
+  AccountId travels = makeAccount(db(), "travels", "p3");
+  makeAccount(db(), "quiet", "p4");
+  const std::int64_t day = 86400 * 200;
+  for (std::int64_t at : {day + 1, day + 2}) ASSERT_EQ(db().changeCoins(busy, coinOp(6, at)).outcome, CoinOutcome::ok);
+  for (std::int64_t at : {day + 1, day + 86401}) ASSERT_EQ(db().changeCoins(spread, coinOp(6, at)).outcome, CoinOutcome::ok);
+  for (int d = 0; d < 3; ++d) {
+    DeviceId device = *db().addDevice("orvane", "k" + std::to_string(d), "a" + std::to_string(d), 1);
+    ASSERT_TRUE(db().linkBackup(travels, "orvane", device));
+    ASSERT_TRUE(db().linkBackup(travels, "orvane", device)) << "linking one device again counts once";
+  }
+  auto rows = db().unusualAccounts(0, 12, 3);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].account, busy);
+  EXPECT_EQ(rows[0].uid, "busy");
+  EXPECT_EQ(rows[0].alias, "p1");
+  EXPECT_EQ(rows[0].coins, 12);
+  EXPECT_EQ(rows[0].mostAddedInADay, 12);
+  EXPECT_EQ(rows[1].account, travels);
+  EXPECT_EQ(rows[1].devices, 3);
+  auto later = db().unusualAccounts(day + 86400, 12, 3);
+  ASSERT_EQ(later.size(), 1u) << "only days since the start of the window count";
+  EXPECT_EQ(later[0].account, travels);
+  EXPECT_EQ(db().unusualAccounts(0, 6, 100).size(), 2u) << "6 a day for the spread account";
 }
 
 TEST_P(StoreSuite, MessagesPageNewestFirstPerGameAndType) {
@@ -211,7 +327,7 @@ TEST_P(StoreSuite, EverythingSurvivesAReopen) {
   ASSERT_TRUE(db().saveScore(d, {"n", "c", "k", 42.5, "QUJD", 3}));
   ASSERT_TRUE(db().linkBackup(id, "orvane", d));
   ASSERT_TRUE(db().addToken("t", {id, 1, 100}));
-  ASSERT_EQ(db().changeCoins(id, 7, "test", 1).outcome, CoinOutcome::ok);
+  ASSERT_EQ(db().changeCoins(id, coinOp(7, 1)).outcome, CoinOutcome::ok);
   ASSERT_TRUE(db().addMessage({"orvane", 1, 0, id, "Ann", "hello", 2}));
   Store& again = reopen();
   EXPECT_TRUE(again.findDevice("k"));
