@@ -123,6 +123,8 @@ bool hashesPasswords(std::string_view target) {
   return command == "login" || command == "account" || command == "updateprofile";
 }
 
+bool routed(std::string_view target) { return findRoute(target) != kOtherRoute; }
+
 Api::Api(Services services) : impl_(std::make_unique<Impl>(std::move(services))) {}
 Api::~Api() = default;
 

@@ -138,6 +138,8 @@ int serve(const Options& o) {
   http.threads = settings->threads;
   http.certificateFile = settings->tlsCertificate;
   http.privateKeyFile = settings->tlsPrivateKey;
+  http.corsOrigins = settings->corsOrigins;
+  http.webRoot = settings->webRoot;
 
   auto db = openStore(*settings);
   if (!db) {
@@ -178,7 +180,8 @@ int serve(const Options& o) {
   std::fflush(stdout);
   log::write(log::Level::info, "server_started",
              {{"address", server.address()}, {"threads", std::to_string(http.threads)},
-              {"tls", http.certificateFile.empty() ? "off" : "on"}});
+              {"tls", http.certificateFile.empty() ? "off" : "on"},
+              {"web_root", http.webRoot.empty() ? "none" : http.webRoot}});
   server.run();
   // run() also returns when the watcher never fired (it cannot today); wake it.
   pthread_kill(watcher.native_handle(), SIGTERM);

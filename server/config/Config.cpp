@@ -1,5 +1,7 @@
 #include "server/config/Config.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace ornaly::config {
 namespace {
@@ -44,6 +47,42 @@ bool rate(const std::string& text, RateLimit& out) {
     return false;
   out = value;
   return true;
+}
+
+bool allOf(std::string_view text, bool (*ok)(char)) {
+  return std::all_of(text.begin(), text.end(), ok);
+}
+
+// An origin as browsers send it: "http://host" or "https://host:port", the
+// scheme and host in lower case, no path.
+bool validOrigin(std::string_view origin) {
+  std::string_view rest = origin;
+  if (rest.starts_with("https://")) {
+    rest.remove_prefix(8);
+  } else if (rest.starts_with("http://")) {
+    rest.remove_prefix(7);
+  } else {
+    return false;
+  }
+  // The host: a bracketed IPv6 address or a lower-case name / IPv4 address.
+  std::size_t hostEnd = rest.starts_with('[') ? rest.find(']') : rest.find(':');
+  if (rest.starts_with('[')) {
+    if (hostEnd == std::string_view::npos) return false;
+    ++hostEnd;
+    if (!allOf(rest.substr(1, hostEnd - 2), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == ':' || c == '.'; }))
+      return false;
+  } else {
+    hostEnd = std::min(hostEnd, rest.size());
+    if (!allOf(rest.substr(0, hostEnd), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'; }))
+      return false;
+  }
+  std::string_view host = rest.substr(0, hostEnd);
+  std::string_view port = rest.substr(hostEnd);
+  if (host.empty() || host == "[]" || host.size() > 253) return false;
+  if (port.empty()) return true;
+  if (port.front() != ':') return false;
+  port.remove_prefix(1);
+  return !port.empty() && port.size() <= 5 && allOf(port, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 using Setter = std::function<bool(Settings&, const std::string&)>;
@@ -122,6 +161,19 @@ const std::map<std::string, Setter>& setters() {
       {"audit_devices", [](Settings& s, const std::string& v) {
          return number(v, s.auditDevices, std::int64_t{1}, std::int64_t{1'000'000});
        }},
+      // The HTTP front: browsers.
+      {"cors_origins", [](Settings& s, const std::string& v) {
+         s.corsOrigins.clear();
+         std::istringstream list(v);
+         for (std::string item; std::getline(list, item, ',');) {
+           item = trim(item);
+           std::transform(item.begin(), item.end(), item.begin(), [](unsigned char c) { return std::tolower(c); });
+           if (!item.empty() && !validOrigin(item)) return false;
+           if (!item.empty()) s.corsOrigins.push_back(item);
+         }
+         return true;
+       }},
+      {"web_root", text(&Settings::webRoot)},
   };
   return table;
 }

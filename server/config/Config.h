@@ -56,6 +56,10 @@ struct Settings {
   // and the device count from which the operator's audit lists an account.
   std::int64_t coinsAddedPerDay = 200;
   std::int64_t auditDevices = 5;
+
+  // The HTTP front: browsers.
+  std::vector<std::string> corsOrigins;  // pages on these origins may call the server ("https://host:port")
+  std::string webRoot;  // folder of the browser page, served for GET and HEAD; empty: none
 };
 
 struct Loaded {

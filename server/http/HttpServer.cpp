@@ -3,6 +3,8 @@
 
 #include "server/http/HttpServer.h"
 
+#include "server/http/Cors.h"
+#include "server/http/WebRoot.h"
 #include "server/log/ServerLog.h"
 
 #include <boost/asio.hpp>
@@ -31,6 +33,16 @@ constexpr auto kIdleTimeout = std::chrono::seconds(30);
 constexpr std::uint32_t kHeaderLimit = 16 * 1024;
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
+beast::string_view beastView(std::string_view text) { return {text.data(), text.size()}; }
+
+// What every connection of the server shares.
+struct Shared {
+  api::Api& api;
+  asio::thread_pool& slow;  // password hashing
+  const std::atomic<bool>& stopping;
+  const CorsPolicy& cors;
+  WebRoot* web;  // nullptr: no files served
+};
 
 class SessionBase {
  public:
@@ -51,8 +63,7 @@ struct Worker {
 template <class Stream>
 class Session : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
  public:
-  Session(Stream stream, api::Api& api, asio::thread_pool& slow, const std::atomic<bool>& stopping)
-      : stream_(std::move(stream)), api_(api), slow_(slow), stopping_(stopping) {
+  Session(Stream stream, Shared& shared) : stream_(std::move(stream)), shared_(shared) {
     beast::error_code ec;
     auto peer = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
     client_ = ec ? "unknown" : peer.address().to_string();
@@ -79,8 +90,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   static constexpr bool isTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
   void read() {
-    if (closeAfterAnswer_ || stopping_.load()) return close();
+    if (closeAfterAnswer_ || shared_.stopping.load()) return close();
     parser_.emplace();
+    allowedOrigin_.clear();
     parser_->body_limit(api::kBodyLimit);
     parser_->header_limit(kHeaderLimit);
     beast::get_lowest_layer(stream_).expires_after(kIdleTimeout);
@@ -98,16 +110,29 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     }
     if (ec) return close();
     auto& request = parser_->get();
-    api::Request call{view(request.method_string()), view(request.target()), view(request["KelvoraAuth"]),
-                      request.body(), client_, view(request["X-Forwarded-For"])};
     bool keepAlive = request.keep_alive();
-    if (!api::hashesPasswords(call.target)) return respond(api_.handle(call), keepAlive);
+    std::string_view origin = view(request[bhttp::field::origin]);
+    allowedOrigin_.assign(shared_.cors.allows(origin) ? origin : std::string_view());
+    if (request.method() == bhttp::verb::options && !origin.empty() &&
+        request.find(bhttp::field::access_control_request_method) != request.end()) {
+      return preflight(keepAlive);
+    }
+    std::string_view target = view(request.target());
+    bool fileMethod = request.method() == bhttp::verb::get || request.method() == bhttp::verb::head;
+    if (shared_.web && fileMethod && !api::routed(target)) {
+      return respondFile(shared_.web->serve(target, view(request[bhttp::field::accept_encoding]),
+                                            view(request[bhttp::field::if_none_match])),
+                         request.method() == bhttp::verb::head, keepAlive);
+    }
+    api::Request call{view(request.method_string()), target, view(request["KelvoraAuth"]),
+                      request.body(), client_, view(request["X-Forwarded-For"])};
+    if (!api::hashesPasswords(call.target)) return respond(shared_.api.handle(call), keepAlive);
     // Argon2id takes long by design: it runs on the slow pool so the
     // connection threads keep serving everything else meanwhile. The request
     // stays in parser_ until the answer is back on this connection's thread.
     auto executor = stream_.get_executor();
-    asio::post(slow_, [self = this->shared_from_this(), call, keepAlive, work = asio::make_work_guard(executor)] {
-      api::Response result = self->api_.handle(call);
+    asio::post(shared_.slow, [self = this->shared_from_this(), call, keepAlive, work = asio::make_work_guard(executor)] {
+      api::Response result = self->shared_.api.handle(call);
       asio::post(work.get_executor(), [self, result = std::move(result), keepAlive]() mutable {
         self->respond(std::move(result), keepAlive);
       });
@@ -118,20 +143,54 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     response_.emplace();
     response_->set(bhttp::field::content_type, result.contentType);
     response_->body() = std::move(result.body);
-    answer(result.status, {}, keepAlive && !stopping_.load());
+    send(result.status, keepAlive);
   }
 
-  // Writes response_ (or, when body is given, a fresh answer with it).
+  // A preflight from an allowed origin is answered for the game's methods
+  // and headers; from any other origin it is refused without CORS headers.
+  void preflight(bool keepAlive) {
+    if (allowedOrigin_.empty()) return answer(403, R"({"status":"failed","error":"origin not allowed"})", keepAlive);
+    response_.emplace();
+    response_->set(bhttp::field::access_control_allow_methods, beastView(CorsPolicy::kMethods));
+    response_->set(bhttp::field::access_control_allow_headers, beastView(CorsPolicy::kHeaders));
+    response_->set(bhttp::field::access_control_max_age, beastView(CorsPolicy::kMaxAgeSeconds));
+    send(204, keepAlive);
+  }
+
+  void respondFile(FileAnswer file, bool head, bool keepAlive) {
+    response_.emplace();
+    if (!file.contentType.empty()) response_->set(bhttp::field::content_type, file.contentType);
+    for (auto& [name, value] : file.headers) response_->set(beastView(name), value);
+    if (!head) response_->body() = std::move(file.body);
+    send(file.status, keepAlive, head ? std::optional<std::uint64_t>(file.length) : std::nullopt);
+  }
+
+  // Writes a fresh JSON answer with body.
   void answer(int status, std::string_view body, bool keepAlive) {
-    if (!body.empty()) {
-      response_.emplace();
-      response_->set(bhttp::field::content_type, "application/json");
-      response_->body() = std::string(body);
-    }
+    response_.emplace();
+    response_->set(bhttp::field::content_type, "application/json");
+    response_->body() = std::string(body);
+    send(status, keepAlive);
+  }
+
+  // Completes response_ (status, framing, CORS) and writes it. headLength is
+  // the Content-Length an answer to HEAD announces without a body.
+  void send(int status, bool keepAlive, std::optional<std::uint64_t> headLength = std::nullopt) {
+    keepAlive = keepAlive && !shared_.stopping.load();
     response_->version(11);
     response_->result(static_cast<unsigned>(status));
     response_->keep_alive(keepAlive);
-    response_->prepare_payload();
+    if (shared_.cors.enabled()) {
+      if (!allowedOrigin_.empty()) response_->set(bhttp::field::access_control_allow_origin, allowedOrigin_);
+      auto vary = response_->find(bhttp::field::vary);
+      std::string varies = vary == response_->end() ? "Origin" : std::string(view(vary->value())) + ", Origin";
+      response_->set(bhttp::field::vary, varies);
+    }
+    if (headLength) {
+      response_->content_length(*headLength);
+    } else if (status != 204 && status != 304) {  // these carry no body and no length
+      response_->prepare_payload();
+    }
     beast::get_lowest_layer(stream_).expires_after(kIdleTimeout);
     bhttp::async_write(stream_, *response_,
                        [self = this->shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
@@ -157,10 +216,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   Stream stream_;
-  api::Api& api_;
-  asio::thread_pool& slow_;
-  const std::atomic<bool>& stopping_;
+  Shared& shared_;
   std::string client_;
+  std::string allowedOrigin_;  // the request's Origin when the policy allows it
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::optional<bhttp::response<bhttp::string_body>> response_;
@@ -172,11 +230,19 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
 struct HttpServer::Impl {
   Impl(ServerOptions o, api::Api& a)
-      : options(std::move(o)), api(a), slow(static_cast<std::size_t>(std::max(2, options.threads / 2))) {
+      : options(std::move(o)),
+        slow(static_cast<std::size_t>(std::max(2, options.threads / 2))),
+        cors(options.corsOrigins),
+        shared{a, slow, stopping, cors, nullptr} {
     for (int i = 0; i < std::max(1, options.threads); ++i) workers.push_back(std::make_unique<Worker>());
   }
 
   bool open(std::string& error) {
+    if (!options.webRoot.empty()) {
+      web = WebRoot::open(options.webRoot, error);
+      if (!web) return false;
+      shared.web = web.get();
+    }
     if (!options.certificateFile.empty() || !options.privateKeyFile.empty()) {
       tls.emplace(ssl::context::tls_server);
       beast::error_code ec;
@@ -226,11 +292,11 @@ struct HttpServer::Impl {
     std::shared_ptr<SessionBase> session;
     if (tls) {
       auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-          beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls), api, slow, stopping);
+          beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls), shared);
       s->start();
       session = s;
     } else {
-      auto s = std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), api, slow, stopping);
+      auto s = std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), shared);
       s->start();
       session = s;
     }
@@ -255,13 +321,15 @@ struct HttpServer::Impl {
   }
 
   ServerOptions options;
-  api::Api& api;
+  std::atomic<bool> stopping{false};
   std::vector<std::unique_ptr<Worker>> workers;
   asio::thread_pool slow;  // password hashing
+  CorsPolicy cors;
+  std::unique_ptr<WebRoot> web;
+  Shared shared;
   std::optional<ssl::context> tls;
   std::optional<tcp::acceptor> acceptor;
   std::size_t next = 0;
-  std::atomic<bool> stopping{false};
 };
 
 HttpServer::HttpServer(ServerOptions options, api::Api& api) : impl_(std::make_unique<Impl>(std::move(options), api)) {}

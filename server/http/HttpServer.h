@@ -2,11 +2,14 @@
 // The HTTP/1.1 front of the server (Boost.Beast): a fixed pool of threads,
 // each running its own io_context; the acceptor hands new connections to the
 // contexts in turn. Keep-alive, Content-Length framing, a 64 KiB body limit and
-// idle time-outs; HTTPS when a certificate and key are given.
+// idle time-outs; HTTPS when a certificate and key are given. For browsers:
+// CORS answers for the allowed origins and, with a web root, the page's
+// files for every GET or HEAD that is not an API route.
 #include "server/api/Api.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ornaly::http {
 
@@ -16,6 +19,8 @@ struct ServerOptions {
   int threads = 8;
   std::string certificateFile;  // both set: serve HTTPS
   std::string privateKeyFile;
+  std::vector<std::string> corsOrigins;  // as browsers send them: "https://host:port"
+  std::string webRoot;  // empty: no files served
 };
 
 class HttpServer {
@@ -25,8 +30,8 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds and listens; false with the reason when the address or the TLS
-  // files cannot be used.
+  // Binds and listens; false with the reason when the address, the TLS
+  // files or the web root cannot be used.
   bool open(std::string& error);
   // "HOST:PORT" actually bound (the chosen port when 0 was asked for).
   std::string address() const;

@@ -49,6 +49,8 @@ HttpAnswer httpExchange(int port, const std::string& raw) {
       if (headerEnd != std::string::npos) {
         auto at = received.find("Content-Length: ");
         if (at != std::string::npos && at < headerEnd) wanted = std::strtoul(received.c_str() + at + 16, nullptr, 10);
+        // 204 and 304 answers end with their header.
+        if (received.rfind("HTTP/1.1 204", 0) == 0 || received.rfind("HTTP/1.1 304", 0) == 0) wanted = 0;
       }
     }
     if (headerEnd != std::string::npos && wanted != std::string::npos && received.size() >= headerEnd + 4 + wanted) break;

@@ -53,7 +53,9 @@ TestServer::TestServer(std::function<void(config::Settings&)> adjust)
   api_ = std::make_unique<api::Api>(api::Services{settings_, *store_, *ranks_, *cipher_, [this] { return clock_.load(); }});
   api_->loadRanks();
   http_ = std::make_unique<http::HttpServer>(
-      http::ServerOptions{"127.0.0.1", 0, settings_.threads, settings_.tlsCertificate, settings_.tlsPrivateKey}, *api_);
+      http::ServerOptions{"127.0.0.1", 0, settings_.threads, settings_.tlsCertificate, settings_.tlsPrivateKey,
+                          settings_.corsOrigins, settings_.webRoot},
+      *api_);
   std::string error;
   if (!http_->open(error)) throw std::runtime_error(error);
   std::string address = http_->address();
