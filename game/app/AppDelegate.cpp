@@ -59,8 +59,9 @@ void AppDelegate::applicationDidEnterBackground() {
   engine::Director::getInstance()->stopAnimation();
   engine::Audio::getInstance()->pauseBackgroundMusic();
   engine::Audio::getInstance()->pauseAllEffects();
-  // A run may end here (the window closed, the player left): keep its credits.
-  if (gameData::mydata) gameData::mydata->save();
+  // A run may end here (the window closed, the player left): settle what is
+  // under way (a turning spin) and keep its credits.
+  gameData::saveOnLeaving();
 }
 
 // Effects paused in the background stay paused.

@@ -88,9 +88,13 @@ void FortuneWheelScene::spinCallback(engine::Ref* /*sender*/) {
   // A spin granted by spin again or a star while none are left costs nothing.
   if (record.wheelspin >= 1) {
     record.wheelspin -= 1;
-    record.save();
     showSpinsLeft();
   }
+  // The prize is settled with the spin that wins it, in one save: the turn
+  // only shows it, so leaving while the wheel turns loses neither.
+  result_ = bonus::applyWheelSegment(visit, segment);
+  record.score += result_.paid;
+  record.save();
   spinButton->setEnabled(false);
   turning = true;
   wheel->stopAllActions();
@@ -98,14 +102,6 @@ void FortuneWheelScene::spinCallback(engine::Ref* /*sender*/) {
   auto turn = engine::RotateBy::create(kTurnSeconds, static_cast<float>(bonus::wheelTurnDegrees(segment)));
   wheel->runAction(engine::Sequence::create(engine::EaseOut::create(turn, kTurnEaseRate),
                                             engine::CallFunc::create([this] { spinDone(); })));
-}
-
-void FortuneWheelScene::pay(int32_t credits) {
-  gameData& record = *gameData::getData();
-  record.score += credits;
-  // The spin was saved before the wheel turned; its prize is kept as surely.
-  record.save();
-  engine::NotificationCenter::instance().post("scoreupdate");
 }
 
 void FortuneWheelScene::pulseWin() {
@@ -120,7 +116,7 @@ void FortuneWheelScene::pulseWin() {
 
 void FortuneWheelScene::spinDone() {
   turning = false;
-  const bonus::WheelResult result = bonus::applyWheelSegment(visit, segment);
+  const bonus::WheelResult& result = result_;
   if (result.spinAgainLook && !spinAgainLook) {
     spinAgainLook = true;
     spinButton->setNormalImage(image("spinagain-nor.png"));
@@ -129,7 +125,7 @@ void FortuneWheelScene::spinDone() {
   }
   if (result.extraSpin) spinButton->setEnabled(true);
   if (!result.showWin) return;
-  if (result.paid > 0) pay(result.paid);
+  if (result.paid > 0) engine::NotificationCenter::instance().post("scoreupdate");
   winLabel->setString(std::to_string(result.shown));
   if (gameData::getData()->wheelspin >= 1) spinButton->setEnabled(true);
   pulseWin();

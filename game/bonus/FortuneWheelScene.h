@@ -1,10 +1,11 @@
 #pragma once
 // The wheel of fortune screen: each spin turns a wheel of sixteen segments
 // and lands on a credit prize, a spin-again segment or a jackpot star. Every
-// visit adds one spin to the record's "wheelspin"; a spin takes one (and saves
-// the record) while any are left. The rules of the draw, the turn and the
-// prizes are game/bonus/FortuneWheel.h; this screen presents them, pays what
-// they say and posts "scoreupdate" so the machine's credits follow.
+// visit adds one spin to the record's "wheelspin"; a spin takes one while any
+// are left and pays its prize at once, in one save (the turn only shows it).
+// The rules of the draw, the turn and the prizes are game/bonus/FortuneWheel.h;
+// this screen presents them and posts "scoreupdate" so the machine's credits
+// follow.
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,8 @@ class FortuneWheelScene : public GraphicsBase {
   // Stars hit and credits waiting during this visit.
   bonus::WheelVisit visit;
   int32_t segment = 0;
+  // The current spin's result, applied and saved when the spin starts.
+  bonus::WheelResult result_;
   bool turning = false;
   bool spinAgainLook = false;
 
@@ -56,6 +59,5 @@ class FortuneWheelScene : public GraphicsBase {
   float textSize(float factor) const;
   engine::Label* addBlackLabel(float x, float y, const std::string& text, float factor);
   void showSpinsLeft();
-  void pay(int32_t credits);
   void pulseWin();
 };

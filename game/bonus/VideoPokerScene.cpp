@@ -214,6 +214,8 @@ void VideoPokerScene::dealCards() {
     paidLabel_->setString("0");
     for (const auto& holder : holders_) holder->held = false;
     data->score -= bet;
+    // Kept at once, as the hand it pays for will be when drawn.
+    data->save();
     showCredits();
     engine::NotificationCenter::instance().post("scoreupdate");
     for (int i = 0; i < kCards; ++i) shiftCardUp(i, false);
@@ -223,6 +225,7 @@ void VideoPokerScene::dealCards() {
     data->games += 1;
     gamesLabel_->setString(bonus::wholeText(data->games));
     selectCards(false);
+    payDrawnHand();
   }
   setBackCard();
   setBottomButtonsEnabled(false);
@@ -327,14 +330,19 @@ void VideoPokerScene::determineWin() {
   handLabel_->setString(getHandString(handStatus));
 }
 
-void VideoPokerScene::displayWin() {
+void VideoPokerScene::payDrawnHand() {
   determineWin();
+  drawnWin_ = handStatus != bonus::HighCard ? bonus::videoPokerWin(handStatus, bet) : 0;
+  gameData* data = gameData::getData();
+  data->score += drawnWin_;
+  data->save();
+}
+
+void VideoPokerScene::displayWin() {
   if (handStatus != bonus::HighCard) {
-    lastWin = bonus::videoPokerWin(handStatus, bet);
+    lastWin = drawnWin_;
     resultLabel_->setString("You Win");
-    gameData* data = gameData::getData();
-    data->score += lastWin;
-    updateLabelText(creditsLabel_, data->score, 10);
+    updateLabelText(creditsLabel_, gameData::getData()->score, 10);
     paidLabel_->setString(std::to_string(lastWin));
     gameSound::playEffect(payMultiplier < 6 ? "bonus" : "coinfall");
     engine::NotificationCenter::instance().post("scoreupdate");

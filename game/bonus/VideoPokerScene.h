@@ -76,6 +76,10 @@ class VideoPokerScene : public GraphicsBase {
   void selectCard(int position);
   void setLocked(int position, bool locked);
   void shiftCardUp(int position, bool up);
+  // The hand is settled when it is drawn: classified, paid and saved with
+  // its count; the reveal that follows is only a show, and displayWin at its
+  // end presents what was paid.
+  void payDrawnHand();
   void displayWin();
   void determineWin();
   // Over this screen without a zoom; its buttons wait until it closes.
@@ -117,4 +121,6 @@ class VideoPokerScene : public GraphicsBase {
   // can be handed back safely.
   engine::Ptr<GraphicsBase> previousScoreListener_;
   bool leaving_ = false;
+  // What the drawn hand paid, shown when its reveal ends.
+  int32_t drawnWin_ = 0;
 };

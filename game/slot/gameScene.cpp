@@ -53,6 +53,7 @@ bool gameScene::init() {
   bonusCountdown = slot::kFirstBonusCountdown;
   spinCounter = 1;
   GraphicsBase::scoreCallBack = this;
+  gameData::settleBeforeLeaving(this, [this] { settleOnLeaving(); });
 
   enforceRecordInvariants(record);
 
@@ -84,6 +85,7 @@ bool gameScene::init() {
 }
 
 gameScene::~gameScene() {
+  gameData::forgetSettler(this);
   if (wheelLayer::gamescene == this) wheelLayer::gamescene = nullptr;
   engine::NotificationCenter::instance().removeAllObservers(this);
 }
@@ -94,6 +96,7 @@ void gameScene::betCallback(engine::Ref* /*sender*/) {
   // Free spins play at the stake they were won at: bet and lines wait.
   if (!acceptsTaps() || spinning || freeSpins > 0) return;
   gameSound::playEffect("bet");
+  withdrawNudgeOffer();
   gameData& record = *gameData::getData();
   record.bet = record.bet >= slot::kMaxBet ? slot::kMinBet : record.bet + 1;
   updateLabelText(betDisplay, slot::stakeFor(record.bet, record.lines), 10);
@@ -102,6 +105,7 @@ void gameScene::betCallback(engine::Ref* /*sender*/) {
 void gameScene::singleLineCallback(engine::Ref* /*sender*/) {
   if (!acceptsTaps() || spinning || freeSpins > 0) return;
   gameSound::playEffect("bet");
+  withdrawNudgeOffer();
   gameData& record = *gameData::getData();
   record.lines += 1;
   if (record.lines > slot::kLineCount) {
@@ -173,6 +177,7 @@ void gameScene::onKeyReleased(engine::KeyCode key, engine::Event* /*event*/) {
 
 void gameScene::backClicked() {
   if (spinning) return;
+  storeJackpot();
   gameData::getData()->save();
   javaInvoke::showAds(0);
   if (!gameData::bAdSupported || !machineScreens().exitScreen) {

@@ -64,6 +64,9 @@ class gameScene : public GraphicsBase {
   // Every reel calls this on arrival; the ninth at rest schedules FindWin.
   void spinDone();
   void FindWin(float dt);
+  // Leaving the game: a spin or nudge under way is brought to rest at its
+  // drawn stops and evaluated (paid) at once, and the jackpot is stored.
+  void settleOnLeaving();
   void setEnabled(bool enabled);
 
   // --- evaluation ----------------------------------------------------------------
@@ -164,6 +167,9 @@ class gameScene : public GraphicsBase {
   void showRankDisplays();
   void showFreeSpinDisplays();
   void refuseSpin();
+  // Bet or Lines changed while a nudge stands: the nudge belonged to the spin
+  // just played at the old stake, so the change withdraws it.
+  void withdrawNudgeOffer();
   void runPerSpinEvents();
   void pushScreen(const MachineScreens::Screen& factory);
   void showRegisteredDialog(const MachineScreens::Dialog& factory);

@@ -46,6 +46,12 @@ void gameScene::determinWin() {
   }
 
   record.score += spin.total;
+  // A paid jackpot is stored at once, with the credits it paid: a restart
+  // must neither bring it back nor lose it.
+  if (jackpotWon) {
+    storeJackpot();
+    record.save();
+  }
   updateLabelText(creditsDisplay, record.score, 10);
   winDisplay->setString(countText(spin.total));
   lastWin = spin.total;

@@ -1,5 +1,7 @@
 // The three buttons under the middle row: hold one reel for the next spin, or
 // nudge one reel a symbol on after a losing spin and evaluate again.
+#include <algorithm>
+
 #include "game/slot/gameScene.h"
 #include "game/ui/gameSound.h"
 
@@ -61,5 +63,17 @@ void gameScene::holdCallback(engine::MenuItemImage* button, int column) {
       reelRows[1][static_cast<size_t>(column - 1)]->nudge();
       break;
     case slot::HoldTap::kIgnore: break;
+  }
+}
+
+void gameScene::withdrawNudgeOffer() {
+  const bool offered = std::any_of(holdButtons.begin(), holdButtons.end(), [](const engine::MenuItemImage* button) {
+    return button->getTag() == slot::kNudgeOffered && button->isVisible();
+  });
+  if (!offered) return;
+  // As after a nudge taken: the offer rule leaves a used nudge alone.
+  for (engine::MenuItemImage* button : holdButtons) {
+    button->setTag(slot::kNudgeUsed);
+    button->setVisible(false);
   }
 }

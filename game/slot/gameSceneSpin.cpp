@@ -80,6 +80,20 @@ void gameScene::FindWin(float /*dt*/) {
   spinning = false;
 }
 
+void gameScene::settleOnLeaving() {
+  if (spinning) {
+    // Each moving reel jumps to the end of its move, which is its arrival;
+    // the last one asks for FindWin, run here instead of on a next frame.
+    wheelLayer::gamescene = this;
+    for (const auto& row : reelRows)
+      for (const auto& reel : row)
+        if (!reel->stopped) reel->getTable()->setContentOffset(engine::Vec2(0, reel->targetOffset()));
+    unschedule(&gameScene::FindWin);
+    FindWin(0);
+  }
+  storeJackpot();
+}
+
 void gameScene::setEnabled(bool enabled) {
   cashOutButton->setEnabled(enabled);
   spinButton->setEnabled(enabled);

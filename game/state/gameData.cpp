@@ -1,5 +1,8 @@
 #include "game/state/gameData.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/KeyValueStore.h"
@@ -8,6 +11,11 @@ namespace {
 
 constexpr const char* kTag = "gameData";
 constexpr const char* kPasswordKey = "pwd";
+
+std::vector<std::pair<const void*, gameData::Settler>>& settlers() {
+  static std::vector<std::pair<const void*, gameData::Settler>> list;
+  return list;
+}
 
 gameData::SoundHandOff& soundHandOff() {
   static gameData::SoundHandOff receiver;
@@ -29,6 +37,23 @@ gameData* gameData::getData() {
 void gameData::setSoundHandOff(SoundHandOff receiver) {
   soundHandOff() = std::move(receiver);
   if (mydata) mydata->handOffSound();
+}
+
+void gameData::settleBeforeLeaving(const void* owner, Settler settle) {
+  forgetSettler(owner);
+  settlers().emplace_back(owner, std::move(settle));
+}
+
+void gameData::forgetSettler(const void* owner) {
+  auto& list = settlers();
+  std::erase_if(list, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+void gameData::saveOnLeaving() {
+  // A copy: a settler may close its screen, which forgets it.
+  const auto list = settlers();
+  for (const auto& entry : list) entry.second();
+  if (mydata) mydata->save();
 }
 
 std::string gameData::redacted(std::string_view secret) { return secret.empty() ? "" : "[redacted]"; }

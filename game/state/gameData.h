@@ -34,6 +34,16 @@ class gameData : public engine::Ref {
   // fields in memory are unchanged either way.
   bool save();
 
+  // Leaving the game (background, window closed, quit): screens with work
+  // under way register a settler that finishes it (a spin whose reels still
+  // turn is brought to rest, evaluated and paid), then the record is saved.
+  // A screen registers under its own address and forgets itself when it goes.
+  using Settler = std::function<void()>;
+  static void settleBeforeLeaving(const void* owner, Settler settle);
+  static void forgetSettler(const void* owner);
+  // Runs every settler, then saves the record if one was loaded.
+  static void saveOnLeaving();
+
   // What load() hands to the sound module: its three switches and the audio
   // volumes.
   struct SoundSettings {
