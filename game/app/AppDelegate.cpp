@@ -6,14 +6,10 @@
 #include "engine/platform/FileUtils.h"
 #include "game/app/CrossPromotionSeam.h"
 #include "game/app/FirstScreen.h"
-#include "game/app/ShellScreens.h"
+#include "game/app/ScreenRegistry.h"
 #include "game/app/StartScreens.h"
 #include "game/app/SplashScene.h"
-#include "game/bonus/BonusScreens.h"
 #include "game/host/JavaInvoke.h"
-#include "game/online/LeaderboardScene.h"
-#include "game/online/SupportScene.h"
-#include "game/slot/MachineScreens.h"
 #include "game/state/gameData.h"
 #include "game/ui/gameSound.h"
 
@@ -34,10 +30,7 @@ engine::Ptr<engine::Scene> AppDelegate::firstScene() {
 bool AppDelegate::applicationDidFinishLaunching() {
   // The launcher has made the view (window or headless target) already.
   gameSound::listenToRecord();
-  registerShellScreens();
-  registerBonusScreens();
-  machineScreens().support = &SupportScene::scene;
-  machineScreens().coinStore = coinStoreScene;
+  registerMachineScreens();
   auto* director = engine::Director::getInstance();
   director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
   engine::FileUtils::getInstance()->setSearchPaths(searchPaths(javaInvoke::getFileDir()));

@@ -2,11 +2,11 @@
 
 #include "engine/action/Actions.h"
 #include "engine/runtime/Director.h"
-#include "game/app/ScoreServiceSeam.h"
+#include "game/online/ScoreService.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"
 
-LeaderboardScene* SplashScene::leaderboard = nullptr;
+ScoreService* SplashScene::leaderboard = nullptr;
 
 engine::Ptr<engine::Scene> SplashScene::scene() {
   auto scene = engine::Scene::create();
@@ -22,10 +22,9 @@ bool SplashScene::init() {
   // Each pass ends on the first frame again.
   loading->runAction(engine::RepeatForever::create(engine::Animate::create(
       {"loading1.png", "loading2.png", "loading3.png", "loading4.png"}, kFrameSeconds, true)));
-  if (!leaderboard) leaderboard = startBackgroundScoreService();
-  // The record is loaded here at the latest.
-  const bool needsDeviceKey = gameData::getData()->devid.empty();
-  if (needsDeviceKey && leaderboard) requestDeviceKey(leaderboard);
+  if (!leaderboard) leaderboard = &ScoreService::instance();
+  // The record is loaded here at the latest; with a key stored this sends nothing.
+  leaderboard->getUniqueKey();
   scheduleOnce(&SplashScene::changeMainScene, kHandOverSeconds);
   return true;
 }

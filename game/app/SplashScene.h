@@ -6,14 +6,13 @@
 #include "engine/scene/Scene.h"
 #include "game/ui/GraphicsBase.h"
 
-class LeaderboardScene;
+class ScoreService;
 
 class SplashScene : public GraphicsBase {
  public:
-  // The background score service, created by the first splash of the run and
-  // never released: its answers may arrive after the splash has gone, and the
-  // slot machine asks it for the player's rank.
-  static LeaderboardScene* leaderboard;
+  // The run's score service once the first splash has started it (its device
+  // key registration); the slot machine asks it for the player's rank.
+  static ScoreService* leaderboard;
 
   static engine::Ptr<engine::Scene> scene();
   bool init() override;

@@ -3,10 +3,8 @@
 #include <cstdio>
 
 #include "engine/platform/NotificationCenter.h"
-#include "game/online/BackupText.h"
-#include "game/online/JSONX.h"
 #include "game/online/LeaderboardScene.h"
-#include "game/online/OnlineHost.h"
+#include "game/online/ScoreService.h"
 #include "game/online/ServerAnswer.h"
 #include "game/online/base64.h"
 #include "game/state/gameData.h"
@@ -38,25 +36,11 @@ void LeaderboardScene::answerRestore(const ServerAnswer& answer) {
 }
 
 bool LeaderboardScene::restoreData(const std::string& data) {
-  // A backup that cannot be read never replaces the saved credits and games.
-  const auto backup = BackupText::read(data);
-  if (!backup) return false;
-  gameData* record = gameData::getData();
-  record->score = backup->score;
-  record->games = backup->gamecount;
-  record->sound = backup->sound;
-  record->save();
+  if (!ScoreService::applyBackup(data)) return false;
+  const gameData* record = gameData::getData();
   char credits[64];
   std::snprintf(credits, sizeof credits, "%.0f", record->score);
   if (myScoreLabel) myScoreLabel->setString(std::string("My Score:     ") + credits);
   engine::NotificationCenter::instance().postText("updateinventory", credits);
   return true;
-}
-
-void LeaderboardScene::activateBackup(const std::string& game, const std::string& did, const std::string& pid) {
-  JSONX body;
-  body.add("game", game);
-  body.add("did", did);
-  body.add("pid", pid);
-  sendRequest("activate", "/Score.svc/Rest/activate", body.getJSON());
 }

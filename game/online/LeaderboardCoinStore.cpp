@@ -5,8 +5,6 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "game/online/LeaderboardScene.h"
-#include "game/online/OnlineHost.h"
-#include "game/online/JSONX.h"
 #include "game/online/ServerAnswer.h"
 #include "game/state/gameData.h"
 
@@ -27,20 +25,6 @@ std::string coinsText(int32_t coins) {
 }
 
 }  // namespace
-
-void LeaderboardScene::getCoins(const std::string& pid) {
-  JSONX body;
-  body.add("pid", pid);
-  sendRequest("coins", "/users.svc/Rest/coins", body.getJSON());
-}
-
-void LeaderboardScene::updateCredits(const std::string& pid, const std::string& crd, int32_t op) {
-  JSONX body;
-  body.add("pid", pid);
-  body.add("crd", crd);
-  body.addInt("op", op);
-  sendRequest("coinsupdate", "/users.svc/Rest/credits", body.getJSON());
-}
 
 engine::Label* LeaderboardScene::addStoreText(float y, const std::string& text, float size, float boxWidth,
                                               float boxHeight) {

@@ -1,24 +1,13 @@
-// The answer dispatcher shared by every layout of the scene and the answers
-// of the score service itself (device key, rank, lists, profile).
-#include <cstdio>
-#include <utility>
-
-#include "engine/core/Log.h"
-#include "engine/platform/NotificationCenter.h"
+// The answer dispatcher shared by every layout of the scene: what the screen
+// shows of the score service's answers (lists, profile, device key).
 #include "game/online/LeaderboardScene.h"
 #include "game/online/ServerAnswer.h"
 #include "game/state/gameData.h"
 
-namespace {
-
-constexpr const char* kTag = "Leaderboard";
-
-}  // namespace
-
 const std::map<std::string, LeaderboardScene::AnswerHandler>& LeaderboardScene::answerHandlers() {
   static const std::map<std::string, AnswerHandler> handlers = {
-      {"devkey", &LeaderboardScene::answerDevKey},
-      {"myrank", &LeaderboardScene::answerMyRank},
+      {"devkey", &LeaderboardScene::answerApplied},
+      {"myrank", &LeaderboardScene::answerApplied},
       {"topscores", &LeaderboardScene::answerList},
       {"richest", &LeaderboardScene::answerList},
       {"profile", &LeaderboardScene::answerProfile},
@@ -32,12 +21,11 @@ const std::map<std::string, LeaderboardScene::AnswerHandler>& LeaderboardScene::
   return handlers;
 }
 
-void LeaderboardScene::requestResponse(engine::Ref* envelope) {
+void LeaderboardScene::requestResponse(engine::Ref* envelope) { scoreAnswer(ServerAnswer(envelope)); }
+
+void LeaderboardScene::scoreAnswer(const ServerAnswer& answer) {
   // The scene may be released by what a branch does (a pop); keep it until the end.
   engine::Ptr<LeaderboardScene> keep(this);
-  ServerAnswer answer(envelope);
-  engine::logf(engine::LogLevel::Debug, kTag, "response: %s (%zu bytes)", answer.command().c_str(),
-               answer.dataSize());
   auto found = answerHandlers().find(answer.command());
   // Answers to other screens' requests are not this scene's, connected or not.
   if (found == answerHandlers().end()) return;
@@ -48,37 +36,19 @@ void LeaderboardScene::requestResponse(engine::Ref* envelope) {
   (this->*(found->second))(answer);
 }
 
-void LeaderboardScene::answerDevKey(const ServerAnswer& answer) {
-  const std::string devid = answer.text("devid");
-  // A success without a key is no registration.
-  const bool registered = answer.success() && !devid.empty();
-  // The background instance is done with its registration either way; a
-  // visible submit screen stays responsive and tells the player.
-  if (silent) stopListening();
-  if (!registered) {
-    if (!silent) showMessage(listStatusLabel ? listStatusLabel : statusLabel, "Error in registering app", true);
+void LeaderboardScene::deviceKeyAnswered(bool registered) {
+  // A screen that went silent is done with the registration; a visible
+  // submit screen stays responsive and tells the player.
+  if (silent) {
+    stopListening();
     return;
   }
-  gameData* record = gameData::getData();
-  record->devid = devid;
-  engine::logf(engine::LogLevel::Debug, kTag, "devkey: %s", "stored");
-  record->save();
-  if (!silent) {
-    if (postScoreButton) postScoreButton->setEnabled(true);
-    if (backupScoreButton) backupScoreButton->setEnabled(true);
+  if (!registered) {
+    showMessage(listStatusLabel ? listStatusLabel : statusLabel, "Error in registering app", true);
+    return;
   }
-  sendAutomaticBackup("");
-  if (std::exchange(rankAwaitsKey, false)) getMyLeaderboardRank();
-}
-
-void LeaderboardScene::answerMyRank(const ServerAnswer& answer) {
-  if (!answer.success()) return;
-  const std::string rank = answer.text("rank");
-  if (!rank.empty()) {
-    engine::NotificationCenter::instance().postText("rankupdate", rank);
-    sendAutomaticBackup(getBackupData());
-  }
-  if (silent) stopListening();
+  if (postScoreButton) postScoreButton->setEnabled(true);
+  if (backupScoreButton) backupScoreButton->setEnabled(true);
 }
 
 void LeaderboardScene::answerList(const ServerAnswer& answer) {

@@ -6,7 +6,6 @@
 
 #include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
-#include "game/online/JSONX.h"
 #include "game/online/LoginDialog.h"
 #include "game/state/gameData.h"
 
@@ -62,56 +61,23 @@ bool LeaderboardScene::init() {
 }
 
 void LeaderboardScene::listenForAnswers() {
-  if (listening) return;
-  listening = true;
-  engine::NotificationCenter::instance().addObserver(
-      this, [this](engine::Ref* envelope) { requestResponse(envelope); }, "httpresponse");
+  if (!answers) answers = ScoreService::instance().listen(*this);
 }
 
 void LeaderboardScene::stopListening() {
-  auto& centre = engine::NotificationCenter::instance();
-  centre.removeObserver(this, "httpresponse");
-  centre.removeObserver(this, "enabledisbalelead");
-  listening = false;
+  engine::NotificationCenter::instance().removeObserver(this, "enabledisbalelead");
+  answers.reset();
 }
 
-void LeaderboardScene::getUniqueKey() {
-  if (!gameData::getData()->devid.empty()) return;
-  silent = true;
-  listenForAnswers();
-  getDevKey(gameData::gameName);
-}
+void LeaderboardScene::getUniqueKey() { ScoreService::instance().getUniqueKey(); }
 
-void LeaderboardScene::getMyLeaderboardRank() {
-  // Without a device key the server cannot rank this player: ask once the
-  // registration has answered.
-  if (gameData::getData()->devid.empty()) {
-    rankAwaitsKey = true;
-    return;
-  }
-  silent = true;
-  listenForAnswers();
-  getMyRank(gameData::gameName, gameData::getData()->devid, "all", 0);
-}
+void LeaderboardScene::getMyLeaderboardRank() { ScoreService::instance().getMyLeaderboardRank(); }
 
 void LeaderboardScene::scoreUpdateNotification(engine::Ref* text) {
   if (myScoreLabel) myScoreLabel->setString("My Score:   " + textOf(text));
 }
 
-std::string LeaderboardScene::getBackupData() {
-  const gameData* record = gameData::getData();
-  JSONX backup;
-  backup.addfloat("score", static_cast<float>(record->score));
-  backup.addfloat("gamecount", static_cast<float>(record->games));
-  backup.add("sound", "1");
-  return backup.getJSON();
-}
-
-void LeaderboardScene::sendAutomaticBackup(const std::string& backupText) {
-  const gameData* record = gameData::getData();
-  backupdata(gameData::gameName, record->devid, record->name, record->city, record->country,
-             static_cast<float>(record->score), backupText);
-}
+std::string LeaderboardScene::getBackupData() { return ScoreService::backupText(); }
 
 void LeaderboardScene::showMessage(engine::Label* label, const std::string& text, bool error) {
   if (!label) return;
@@ -125,7 +91,7 @@ void LeaderboardScene::openLogin(int32_t action) {
   auto dialog = LoginDialog::create();
   if (!dialog) return;
   dialog->getLoginLayer(true);
-  LoginDialog::showOver(this, dialog.get());
+  LoginDialog::showOver(*this, dialog.get());
   loginDialog = dialog.get();
 }
 
@@ -191,11 +157,8 @@ void LeaderboardScene::enabledisbalelead(engine::Ref* text) {
 }
 
 void LeaderboardScene::closeCallback(engine::Ref* /*sender*/) {
-  auto& centre = engine::NotificationCenter::instance();
-  centre.removeObserver(this, "httpresponse");
-  centre.removeObserver(this, "enabledisbalelead");
-  centre.removeObserver(this, "userloggedin");
-  listening = false;
+  stopListening();
+  engine::NotificationCenter::instance().removeObserver(this, "userloggedin");
   engine::Director::getInstance()->popScene();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// The leaderboard and coin-store screen and, without a layout, the background
-// score service. Its network side (requests, the answer dispatcher, silent
-// mode) serves all of its layouts; each layout adds its own screens and the
-// answers it handles.
+// The leaderboard and coin-store screen. The conversation with the server is
+// the score service's (ScoreService: the requests, the device key, the rank);
+// this screen listens to it while it is open, shows its answers (silent mode
+// holds them back) and opens the account forms it needs (LoginOwner).
 //
 // Layouts by UIType: 0 the leaderboard (submit screen and list screens),
-// 1 the coin store, 3 none (the background instance the splash keeps).
+// 1 the coin store, 3 none.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -17,12 +17,15 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/TableView.h"
 #include "game/online/CashOperation.h"
+#include "game/online/LoginOwner.h"
+#include "game/online/ScoreService.h"
 #include "game/online/score.h"
 #include "game/ui/FormWidgets.h"
 #include "game/ui/GraphicsBase.h"
 
 class ServerAnswer;
 class LeaderboardScene;
+class LoginDialog;
 
 // A new scene holding the coin store (UIType 1).
 engine::Ptr<engine::Scene> coinStoreScene();
@@ -30,7 +33,9 @@ engine::Ptr<engine::Scene> coinStoreScene();
 class LeaderboardScene : public GraphicsBase,
                          public engine::EditBoxDelegate,
                          public engine::TableViewDataSource,
-                         public engine::TableViewDelegate {
+                         public engine::TableViewDelegate,
+                         public ScoreService::Listener,
+                         public LoginOwner {
  public:
   static int32_t UIType;
   static bool bRichest;
@@ -53,7 +58,7 @@ class LeaderboardScene : public GraphicsBase,
   ~LeaderboardScene() override;
   bool init() override;
 
-  // --- requests ----------------------------------------------------------
+  // --- requests (the score service's, under the names the screens use) ------
   void getDevKey(const std::string& game);
   static void getMyRank(const std::string& game, const std::string& devID, const std::string& report, int32_t asc);
   static void getTopScorer(const std::string& game, int32_t count, int32_t asc, const std::string& report,
@@ -69,9 +74,13 @@ class LeaderboardScene : public GraphicsBase,
   static void activateBackup(const std::string& game, const std::string& did, const std::string& pid);
 
   // --- score service -----------------------------------------------------
+  // The run's score service does these (ScoreService::instance()).
   void getUniqueKey();
   void getMyLeaderboardRank();
+  // The dispatcher: an envelope read and handed to scoreAnswer.
   void requestResponse(engine::Ref* envelope);
+  void scoreAnswer(const ServerAnswer& answer) override;
+  void deviceKeyAnswered(bool registered) override;
   void scoreUpdateNotification(engine::Ref* text);
   std::string getBackupData() override;
   // Applies a decoded backup text; false, changing nothing, when it is not
@@ -123,10 +132,12 @@ class LeaderboardScene : public GraphicsBase,
   // Back closes the top account form, or else the scene (as Close does).
   void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
 
-  // --- state (read by the account dialog, the coin store and tests) --------
+  // --- the account forms' owner ---------------------------------------------
+  GraphicsBase& loginScreen() override { return *this; }
+  void holdAccountAnswers(bool on) override { silent = on; }
+
+  // --- state (read by the coin store and tests) ----------------------------
   bool silent = false;
-  // The rank was asked for before the device had a key; fetched once it has one.
-  bool rankAwaitsKey = false;
   int32_t pendingAction = kNoAction;
   std::string scoreText;
   float textSize = 0;
@@ -147,7 +158,8 @@ class LeaderboardScene : public GraphicsBase,
   int32_t currentScreen = -1;
   engine::MenuItemImage* currentTab = nullptr;
   std::array<engine::MenuItemImage*, kScreenCount> tabs{};
-  GraphicsBase* loginDialog = nullptr;
+  // The login form this screen opened last, while it is open (the screen owns it as a child).
+  ScreenHandle<LoginDialog> loginDialog;
 
  protected:
   // The answers of one command word. The table holds every command word the
@@ -157,8 +169,9 @@ class LeaderboardScene : public GraphicsBase,
   using AnswerHandler = void (LeaderboardScene::*)(const ServerAnswer& answer);
   static const std::map<std::string, AnswerHandler>& answerHandlers();
 
-  void answerDevKey(const ServerAnswer& answer);
-  void answerMyRank(const ServerAnswer& answer);
+  // Answers the score service has applied already; the screen shows only a
+  // connection error for them.
+  void answerApplied(const ServerAnswer& /*answer*/) {}
   void answerList(const ServerAnswer& answer);
   void answerProfile(const ServerAnswer& answer);
   void answerBackup(const ServerAnswer& answer);
@@ -168,19 +181,17 @@ class LeaderboardScene : public GraphicsBase,
   engine::Label* addStoreText(float y, const std::string& text, float size, float boxWidth = 0, float boxHeight = 0);
   void answerRestore(const ServerAnswer& answer);
 
-  // Observes "httpresponse" with the dispatcher once (a second call does not
-  // add a second delivery).
+  // Listens to the score service once (a second call does not add a second
+  // delivery).
   void listenForAnswers();
   void stopListening();
   // Shows a message on the status line in red (error) or green.
   static void showMessage(engine::Label* label, const std::string& text, bool error);
-  // The backup that follows a device key or a rank answer.
-  void sendAutomaticBackup(const std::string& backupText);
   void sendProfileRequest();
   void runPendingAction();
 
   std::unique_ptr<FormWidgets> widgets;
-  bool listening = false;
+  ScoreService::Registration answers;
   // Set while this scene's own profile request (Sync Profile) is unanswered:
   // the account dialog's profile answers are not the submit screen's.
   bool awaitingProfile = false;

@@ -119,7 +119,7 @@ void LeaderboardScene::backupCallback(engine::Ref* /*sender*/) {
     openLogin(kBackupScore);
     return;
   }
-  sendAutomaticBackup(getBackupData());
+  ScoreService::sendRecordBackup(getBackupData());
 }
 
 void LeaderboardScene::restoreCallback(engine::Ref* /*sender*/) {

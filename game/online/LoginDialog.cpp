@@ -164,18 +164,35 @@ LoginDialog* LoginDialog::getEditProfileLayer(const std::string& pid) {
   return this;
 }
 
-void LoginDialog::showOver(GraphicsBase* owner, LoginDialog* dialog) {
-  if (!owner || !dialog) return;
-  dialog->setPosition(static_cast<float>(owner->screenWidth / 2 - dialog->screenWidth / 2),
-                      static_cast<float>(owner->screenHeight / 2 - dialog->screenHeight / 2));
-  dialog->dialogOwner = owner;
-  owner->dialogOpen = true;
-  owner->addChild(dialog, static_cast<int>(owner->getChildrenCount()) + 1);
+void LoginDialog::showOver(LoginOwner& owner, LoginDialog* dialog) {
+  if (!dialog) return;
+  placeOver(owner.loginScreen(), dialog);
+  dialog->owner_ = &owner;
 }
+
+void LoginDialog::showZoomedOver(LoginOwner& owner, LoginDialog* dialog) {
+  if (!dialog) return;
+  dialog->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  showDialogZoomed(&owner.loginScreen(), dialog);
+  dialog->owner_ = &owner;
+}
+
+void LoginDialog::placeOver(GraphicsBase& screen, LoginDialog* dialog) {
+  dialog->setPosition(static_cast<float>(screen.screenWidth / 2 - dialog->screenWidth / 2),
+                      static_cast<float>(screen.screenHeight / 2 - dialog->screenHeight / 2));
+  dialog->dialogOwner = &screen;
+  screen.dialogOpen = true;
+  screen.addChild(dialog, static_cast<int>(screen.getChildrenCount()) + 1);
+}
+
+LoginOwner* LoginDialog::owner() const { return dialogOwner ? owner_ : nullptr; }
 
 void LoginDialog::openForm(engine::Ptr<LoginDialog> form) {
   if (!form) return;
-  showOver(dialogOwner ? dialogOwner : this, form.get());
+  if (LoginOwner* opener = owner())
+    showOver(*opener, form.get());
+  else
+    placeOver(dialogOwner ? *dialogOwner.get() : *this, form.get());
 }
 
 void LoginDialog::enableDisable(engine::Ref* text) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/ui/EditBox.h"
+#include "game/online/LoginOwner.h"
 #include "game/ui/FormWidgets.h"
 #include "game/ui/GraphicsBase.h"
 
@@ -65,9 +66,14 @@ class LoginDialog : public GraphicsBase, public engine::EditBoxDelegate {
   static bool updateProfile(const std::string& pid, const std::string& name, const std::string& email,
                             const std::string& password, const std::string& city, const std::string& country);
 
-  // Places the dialog centred over the owner (the login form covers it all),
-  // links the two and gates the owner's buttons.
-  static void showOver(GraphicsBase* owner, LoginDialog* dialog);
+  // Places the dialog centred over the owner's screen (the login form covers
+  // it all), links the two and gates the owner's buttons. The screen owns the
+  // dialog from here on (its child); the opener keeps at most a handle.
+  static void showOver(LoginOwner& owner, LoginDialog* dialog);
+  // The same with the toolkit's zoom (the support screen's login form).
+  static void showZoomedOver(LoginOwner& owner, LoginDialog* dialog);
+  // The screen that opened the form, while it lives.
+  LoginOwner* owner() const;
 
   void editBoxTextChanged(engine::EditBox* box, const std::string& text) override;
   void inspect(engine::JsonWriter& out) const override;
@@ -103,8 +109,9 @@ class LoginDialog : public GraphicsBase, public engine::EditBoxDelegate {
   void showMessage(const std::string& text, bool error);
   // The command word an answer must carry to be this dialog's.
   const char* expectedCommand() const;
-  // Sets or clears the owner's silent flag when the owner is the leaderboard.
+  // Asks the owner to leave the account answers to this form, or to take them again.
   void setOwnerSilent(bool on);
+  static void placeOver(GraphicsBase& screen, LoginDialog* dialog);
   // Opens a new account form over this dialog's owner.
   void openForm(engine::Ptr<LoginDialog> form);
 
@@ -112,4 +119,6 @@ class LoginDialog : public GraphicsBase, public engine::EditBoxDelegate {
   void answerProfile(const ServerAnswer& answer);
 
   std::unique_ptr<FormWidgets> widgets;
+  // Valid while dialogOwner lives: the owner is that screen (owner()).
+  LoginOwner* owner_ = nullptr;
 };

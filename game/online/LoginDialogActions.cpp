@@ -2,7 +2,6 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "game/online/JSONX.h"
-#include "game/online/LeaderboardScene.h"
 #include "game/online/LoginDialog.h"
 #include "game/online/OnlineHost.h"
 
@@ -98,7 +97,7 @@ void LoginDialog::showMessage(const std::string& text, bool error) {
 }
 
 void LoginDialog::setOwnerSilent(bool on) {
-  if (auto leaderboard = dynamic_cast<LeaderboardScene*>(dialogOwner)) leaderboard->silent = on;
+  if (LoginOwner* opener = owner()) opener->holdAccountAnswers(on);
 }
 
 namespace {
@@ -187,10 +186,6 @@ void LoginDialog::closeCallback(engine::Ref* /*sender*/) {
   stopListening();
   // A profile edit that never got its login answer leaves the owner responsive.
   if (currentAction == kProfileLogin) setOwnerSilent(false);
-  if (dialogOwner) {
-    dialogOwner->dialogOpen = false;
-    if (auto leaderboard = dynamic_cast<LeaderboardScene*>(dialogOwner); leaderboard && leaderboard->loginDialog == this)
-      leaderboard->loginDialog = nullptr;
-  }
+  if (GraphicsBase* screen = dialogOwner) screen->dialogOpen = false;
   removeFromParent();
 }

@@ -102,8 +102,8 @@ void SupportScene::answerLogin(const ServerAnswer& answer) {
   record->save();
 
   // The form goes without its own closing; the screen's buttons open again.
-  engine::Ptr<LoginDialog> form = std::move(loginDialog);
-  form->removeFromParent();
+  if (LoginDialog* form = loginDialog) form->removeFromParent();
+  loginDialog.reset();
   dialogOpen = false;
 
   const int32_t action = pendingAction;

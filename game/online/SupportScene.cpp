@@ -271,9 +271,8 @@ void SupportScene::openLoginForm(int32_t action) {
   if (!form) return;
   form->getLoginLayer(false);
   pendingAction = action;
-  loginDialog = form;
-  loginDialog->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  showDialogZoomed(this, loginDialog.get());
+  LoginDialog::showZoomedOver(*this, form.get());
+  loginDialog = form.get();
 }
 
 bool SupportScene::loginFormOpen() const {

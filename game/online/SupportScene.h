@@ -27,8 +27,13 @@ class ServerAnswer;
 class SupportScene : public GraphicsBase,
                      public engine::EditBoxDelegate,
                      public engine::TableViewDataSource,
-                     public engine::TableViewDelegate {
+                     public engine::TableViewDelegate,
+                     public LoginOwner {
  public:
+  // The support screen handles its own login answers; the forms only need
+  // a screen to be shown over.
+  GraphicsBase& loginScreen() override { return *this; }
+
   static int32_t ScreenView;
   static constexpr const char* pref = "leaderboard/";
 
@@ -80,9 +85,9 @@ class SupportScene : public GraphicsBase,
   // --- state (read by tests) -------------------------------------------------
   std::map<std::string, std::vector<engine::Node*>> screens;
   int32_t currentScreen = -1;
-  // Retained, so an answer arriving after the form closed never reaches a
-  // freed form.
-  engine::Ptr<LoginDialog> loginDialog;
+  // The login form this screen opened, while it is open (the screen owns it
+  // as a child; an answer arriving after it closed finds no form).
+  ScreenHandle<LoginDialog> loginDialog;
   engine::MenuItemImage* selectedTab = nullptr;
   engine::MenuItemImage* feedbackTab = nullptr;
   engine::MenuItemImage* forumTab = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The screens and services the slot machine opens but does not own: each is
-// a factory that the part of the game providing it registers at start-up
-// (before the machine is built). An entry left empty makes its button play
+// a factory, all filled in one place at launch (registerMachineScreens,
+// game/app/ScreenRegistry) before the machine is built. An entry left empty makes its button play
 // its click and do nothing more, so the machine works on its own.
 #include <functional>
 #include <string>
@@ -39,7 +39,7 @@ struct MachineScreens {
   // Back after the record is saved; left empty, Back ends the run.
   Screen exitScreen;
 
-  // Asks the background score service for the player's rank
+  // Asks the score service the splash started for the player's rank
   // (SplashScene::leaderboard->getMyLeaderboardRank()); the answer arrives as
   // "rankupdate". Called by the first machine of the run only.
   std::function<void()> fetchRank;

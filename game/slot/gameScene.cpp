@@ -86,7 +86,6 @@ bool gameScene::init() {
 
 gameScene::~gameScene() {
   gameData::forgetSettler(this);
-  if (wheelLayer::gamescene == this) wheelLayer::gamescene = nullptr;
   engine::NotificationCenter::instance().removeAllObservers(this);
 }
 

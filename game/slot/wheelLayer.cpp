@@ -4,7 +4,7 @@
 #include "game/slot/ReelStrips.h"
 #include "game/slot/gameScene.h"
 
-gameScene* wheelLayer::gamescene = nullptr;
+ScreenHandle<gameScene> wheelLayer::gamescene;
 
 namespace {
 
@@ -81,7 +81,7 @@ void wheelLayer::scrollViewDidScroll(engine::ScrollView* /*view*/) {
   if (stopped || table->isMoving()) return;
   stopped = true;
   shownIndex = slot::previousIndex(shownIndex, itemCount);
-  if (gamescene) gamescene->spinDone();
+  if (gameScene* machine = gamescene) machine->spinDone();
 }
 
 engine::Size wheelLayer::cellSizeForTable(engine::TableView* /*view*/) {

@@ -19,8 +19,9 @@ class gameScene;
 
 class wheelLayer : public GraphicsBase, public engine::TableViewDataSource, public engine::TableViewDelegate {
  public:
-  // The machine that hears of every stop; null sends no report.
-  static gameScene* gamescene;
+  // The machine that hears of every stop; none (or one that is gone) hears
+  // no report.
+  static ScreenHandle<gameScene> gamescene;
 
   bool init() override;
   // Set-up once the strip is given: an area screenWidth x windowHeight, the

@@ -15,7 +15,7 @@
 using engine::Node;
 using engine::Vec2;
 
-GraphicsBase* GraphicsBase::scoreCallBack = nullptr;
+ScreenHandle<GraphicsBase> GraphicsBase::scoreCallBack;
 
 namespace {
 
@@ -42,7 +42,7 @@ double shownNumber(const std::string& text) { return std::trunc(std::strtod(text
 }  // namespace
 
 GraphicsBase::~GraphicsBase() {
-  if (scoreCallBack == this) scoreCallBack = nullptr;
+  life_.end();
   engine::NotificationCenter::instance().removeAllObservers(this);
   // Children and coins go first, so their textures are unused when the cache is swept.
   removeAllChildrenWithCleanup(true);

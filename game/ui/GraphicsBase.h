@@ -20,6 +20,7 @@
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/MenuItem.h"
+#include "game/ui/ScreenHandle.h"
 
 // One coin of the star burst, kept by the screen until the next burst or its
 // own end.
@@ -51,8 +52,9 @@ class GraphicsBase : public engine::Layer {
   // The one TrueType file a creator may ask for by name.
   static constexpr const char* advertFontFile = "fonts/advertregular.ttf";
   // The screen that shows the credits now; code that changes the credits
-  // elsewhere tells it through notificationScore. Cleared when it is destroyed.
-  static GraphicsBase* scoreCallBack;
+  // elsewhere tells it through notificationScore. Reads as null once that
+  // screen is gone.
+  static ScreenHandle<GraphicsBase> scoreCallBack;
 
   ~GraphicsBase() override;
 
@@ -118,6 +120,8 @@ class GraphicsBase : public engine::Layer {
   GraphicsBase* openDialog() const;
   // True while this dialog zooms out after removeDialogZoomed.
   bool isClosing() const;
+  // What handles to this screen check (ScreenHandle).
+  const ScreenLife& life() const { return life_; }
 
   int32_t screenWidth = 0;
   int32_t screenHeight = 0;
@@ -129,7 +133,8 @@ class GraphicsBase : public engine::Layer {
   float areaHeight = 0;
   uint32_t nextZ = 0;
   bool dialogOpen = false;
-  GraphicsBase* dialogOwner = nullptr;
+  // For a dialog, the screen that opened it (null once that screen is gone).
+  ScreenHandle<GraphicsBase> dialogOwner;
 
   double rollTarget = 0;
   double rollStep = 0;
@@ -144,6 +149,7 @@ class GraphicsBase : public engine::Layer {
   std::vector<engine::Ptr<stardetail>> burstCoins;
 
  private:
+  ScreenLife life_;
   bool initArea(float w, float h, float scaleXValue, float scaleYValue);
   // Adds by the z-order rule.
   void place(engine::Node* node, engine::Node* layer);

@@ -396,4 +396,19 @@ TEST_F(ToolkitTest, ADestroyedScreenIsNoLongerTheCreditsListener) {
   EXPECT_EQ(GraphicsBase::scoreCallBack, nullptr);
 }
 
+TEST_F(ToolkitTest, ADialogWhoseOwnerIsGoneHasNoOwner) {
+  auto dialog = engine::createNode<PlainScreen>();
+  ASSERT_TRUE(dialog);
+  {
+    auto owner = engine::createNode<PlainScreen>();
+    GraphicsBase::showDialogZoomed(owner.get(), dialog.get());
+    EXPECT_EQ(dialog->dialogOwner, owner.get());
+    dialog->removeFromParent();  // the dialog outlives the screen it was shown over
+  }
+  EXPECT_EQ(dialog->dialogOwner.get(), nullptr);
+  // Closing it now touches no freed owner.
+  GraphicsBase::removeDialogZoomed(dialog.get());
+  EXPECT_TRUE(dialog->isClosing());
+}
+
 }  // namespace

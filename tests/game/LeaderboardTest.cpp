@@ -4,6 +4,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "game/online/LeaderboardScene.h"
+#include "game/online/ScoreService.h"
 #include "game/online/ServerAnswer.h"
 #include "game/online/base64.h"
 #include "game/state/gameData.h"
@@ -24,10 +25,10 @@ class Leaderboard : public OnlineFixture {
     run(scene_.get());
     return static_cast<LeaderboardScene*>(scene_->getChildren().front().get());
   }
-  // The background instance the splash keeps.
-  engine::Ptr<LeaderboardScene> background() {
-    LeaderboardScene::UIType = 3;
-    return engine::createNode<LeaderboardScene>();
+  // The run's score service (the one the splash starts), fresh.
+  static ScoreService* background() {
+    ScoreService::instance().reset();
+    return &ScoreService::instance();
   }
   engine::Ptr<engine::Scene> scene_;
 };
@@ -135,6 +136,52 @@ TEST_F(Leaderboard, EmptyRankPostsNothingButStillStopsListening) {
   answer("myrank", R"({"status":"success","rank":"5"})");
   EXPECT_TRUE(posted.empty());
   EXPECT_TRUE(sent("backup").empty());
+}
+
+TEST_F(Leaderboard, ARankAnswerIsAppliedOnceWhileALeaderboardIsOpen) {
+  record("rankupdate");
+  auto service = background();
+  LeaderboardScene* board = open();
+  service->getMyLeaderboardRank();
+  answer("myrank", R"({"status":"success","rank":"4"})");
+  EXPECT_EQ(posted, std::vector<std::string>{"rankupdate=4"});
+  EXPECT_EQ(sent("backup").size(), 1u) << "one backup follows one rank";
+  EXPECT_EQ(board->statusLabel->getString(), "");
+}
+
+TEST_F(Leaderboard, AScreenHearsTheServiceOnlyWhileItsRegistrationLasts) {
+  struct Ear : ScoreService::Listener {
+    void scoreAnswer(const ServerAnswer& answer) override { heard.push_back(answer.command()); }
+    void deviceKeyAnswered(bool registered) override { heard.push_back(registered ? "key" : "no key"); }
+    std::vector<std::string> heard;
+  };
+  auto service = background();
+  Ear first, second;
+  auto firstEar = service->listen(first);
+  {
+    auto secondEar = service->listen(second);
+    answer("topscores", R"({"status":"success"})");
+    answer("login", R"({"status":"success"})");  // not the score service's
+  }
+  gameData::getData()->devid.clear();
+  service->getUniqueKey();
+  answer("devkey", R"({"status":"success","devid":"k-1"})");
+  EXPECT_EQ(first.heard, (std::vector<std::string>{"topscores", "key", "devkey"}));
+  EXPECT_EQ(second.heard, std::vector<std::string>{"topscores"}) << "a registration that ended hears nothing more";
+
+  // A listener that leaves while it is told takes nobody else with it.
+  struct Leaver : ScoreService::Listener {
+    void scoreAnswer(const ServerAnswer&) override { ++times, mine.reset(); }
+    ScoreService::Registration mine;
+    int times = 0;
+  } leaver;
+  Ear after;
+  leaver.mine = service->listen(leaver);
+  auto afterEar = service->listen(after);
+  answer("coins", R"({"status":"success","crd":"3"})");
+  answer("coins", R"({"status":"success","crd":"3"})");
+  EXPECT_EQ(leaver.times, 1);
+  EXPECT_EQ(after.heard, (std::vector<std::string>{"coins", "coins"}));
 }
 
 TEST_F(Leaderboard, OpensOnTheSubmitScreenWithTheRecordInItsBoxes) {

@@ -210,7 +210,22 @@ TEST_F(Login, ClosingAProfileLoginThatNeverAnsweredClearsTheSilentFlag) {
   login->closeCallback(nullptr);
   EXPECT_FALSE(board->silent);
   EXPECT_TRUE(dialogs().empty());
-  EXPECT_EQ(board->loginDialog, nullptr);
+  EXPECT_EQ(board->loginDialog.get(), nullptr);
+}
+
+TEST_F(Login, AFormThatOutlivesItsScreenReachesNoOwner) {
+  engine::Ptr<LoginDialog> login(openLoginForm());
+  login->userBox->setText("ann");
+  login->passwordBox->setText("pw");
+  director()->reset();  // the leaderboard goes; the test still holds its form
+  scene_.reset();
+  board = nullptr;
+  EXPECT_EQ(login->owner(), nullptr);
+  EXPECT_EQ(login->dialogOwner.get(), nullptr);
+  login->editprofileCallback(nullptr);
+  answer("login", R"j({"status":"success","valid":"no"})j");
+  login->closeCallback(nullptr);
+  EXPECT_EQ(login->messageLabel->getString(), "User name or Password incorrect!");
 }
 
 TEST_F(Login, LoginErrorNotificationAndUserNameBoxes) {

@@ -52,5 +52,17 @@ TEST(MachineShellRun, BackOnTheMachineOpensTheExitScreenWhoseBackDoesNothingAndC
   EXPECT_EQ(text(game.states()[2], "screen"), "gameScene");
 }
 
+TEST(MachineShellRun, TheTrophyOpensTheLeaderboardAfterARunStartedOnAGame) {
+  HeadlessRun game;
+  // The run's Back leaves the video poker for the machine beneath it.
+  ASSERT_EQ(game.run("frames 3\ndump\ntap 600 817\nwait 0.5\ndump\nquit\n",
+                     "--seed 5 --clock 1767225600 --start videopoker"),
+            0)
+      << game.errors();
+  ASSERT_EQ(game.states().size(), 2u) << game.errors();
+  EXPECT_EQ(text(game.states()[0], "screen"), "gameScene");
+  EXPECT_EQ(text(game.states()[1], "screen"), "LeaderboardScene");
+}
+
 }  // namespace
 }  // namespace gametest

@@ -3,6 +3,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/HostCallbacks.h"
 #include "game/online/OnlineHost.h"
+#include "game/online/ScoreService.h"
 #include "game/state/gameData.h"
 
 namespace gametest {
@@ -33,6 +34,7 @@ OnlineFixture::OnlineFixture() {
   host.decrypt = [](const std::string& text, const std::string&, const std::string&) {
     return text.size() >= 5 && text.rfind("enc(", 0) == 0 ? text.substr(4, text.size() - 5) : std::string();
   };
+  ScoreService::instance().reset();
   gameData* record = gameData::getData();
   record->devid = "dev-1";
   record->pid.clear();

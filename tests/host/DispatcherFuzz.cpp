@@ -8,6 +8,7 @@
 #include "game/online/LeaderboardScene.h"
 #include "game/online/LoginDialog.h"
 #include "game/online/OnlineHost.h"
+#include "game/online/ScoreService.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ struct OnlineScreens {
     host.send = [](const std::string&, const std::string&, const std::string&) {};
     host.encrypt = [](const std::string& text, const std::string&, const std::string&) { return "sealed:" + text; };
     host.decrypt = [](const std::string& text, const std::string&, const std::string&) { return text; };
-    LeaderboardScene::UIType = 3;
-    background = engine::createNode<LeaderboardScene>();
     LeaderboardScene::UIType = 0;
     board = engine::createNode<LeaderboardScene>();
     if (board) board->showScreen(LeaderboardScene::kAllTime);
@@ -30,7 +29,8 @@ struct OnlineScreens {
 
   // Puts every listener back into the state that takes the next answer.
   void arm() {
-    if (background) background->getMyLeaderboardRank();
+    ScoreService::instance().getMyLeaderboardRank();
+    ScoreService::instance().requestDeviceKey("orvane");
     if (!board) return;
     board->scoreList.clear();
     board->silent = false;
@@ -53,14 +53,13 @@ struct OnlineScreens {
           form->getEditProfileLayer("p");
         else
           form->getLoginLayer(true);
-        LoginDialog::showOver(board.get(), form.get());
+        LoginDialog::showOver(*board, form.get());
       }
       form->currentAction = action;
       if (!form->listening) form->loginCallback(nullptr);  // starts listening, sends nothing without a tag
     }
   }
 
-  engine::Ptr<LeaderboardScene> background;
   engine::Ptr<LeaderboardScene> board;
   engine::Ptr<LoginDialog> forms[LoginDialog::kProfileUpdate + 1];
 };

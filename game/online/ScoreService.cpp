@@ -1,0 +1,262 @@
+#include "game/online/ScoreService.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/platform/NotificationCenter.h"
+#include "game/online/BackupText.h"
+#include "game/online/JSONX.h"
+#include "game/online/OnlineHost.h"
+#include "game/online/ServerAnswer.h"
+#include "game/online/base64.h"
+#include "game/state/gameData.h"
+
+namespace {
+
+constexpr const char* kTag = "ScoreService";
+
+}  // namespace
+
+// --- registrations -------------------------------------------------------------------
+
+ScoreService::Registration::Registration(Registration&& other) noexcept
+    : service_(std::exchange(other.service_, nullptr)), id_(other.id_) {}
+
+ScoreService::Registration& ScoreService::Registration::operator=(Registration&& other) noexcept {
+  if (this != &other) {
+    reset();
+    service_ = std::exchange(other.service_, nullptr);
+    id_ = other.id_;
+  }
+  return *this;
+}
+
+void ScoreService::Registration::reset() {
+  ScoreService* service = std::exchange(service_, nullptr);
+  if (!service) return;
+  auto& all = service->listeners_;
+  all.erase(std::remove_if(all.begin(), all.end(), [this](const Entry& e) { return e.id == id_; }), all.end());
+}
+
+ScoreService::Registration ScoreService::listen(Listener& listener) {
+  const uint64_t id = nextId_++;
+  listeners_.push_back({id, &listener});
+  return Registration(this, id);
+}
+
+// --- the service ---------------------------------------------------------------------
+
+ScoreService& ScoreService::instance() {
+  static ScoreService service;
+  return service;
+}
+
+ScoreService::ScoreService() {
+  engine::NotificationCenter::instance().addObserver(
+      this, [this](engine::Ref* envelope) { dispatch(ServerAnswer(envelope)); }, "httpresponse");
+}
+
+ScoreService::~ScoreService() { engine::NotificationCenter::instance().removeAllObservers(this); }
+
+void ScoreService::reset() {
+  deviceKeyPending_ = false;
+  rankPending_ = false;
+  rankAwaitsKey_ = false;
+}
+
+bool ScoreService::isScoreCommand(const std::string& command) {
+  static const char* const kCommands[] = {"devkey", "myrank",   "topscores", "richest", "profile",    "backup",
+                                          "activate", "postscore", "restore", "coins", "coinsupdate"};
+  return std::any_of(std::begin(kCommands), std::end(kCommands),
+                     [&command](const char* known) { return command == known; });
+}
+
+void ScoreService::dispatch(const ServerAnswer& answer) {
+  if (!isScoreCommand(answer.command())) return;
+  engine::logf(engine::LogLevel::Debug, kTag, "response: %s (%zu bytes)", answer.command().c_str(),
+               answer.dataSize());
+  if (answer.connected()) {
+    if (answer.command() == "devkey") answerDevKey(answer);
+    if (answer.command() == "myrank") answerMyRank(answer);
+  }
+  tellListeners([&answer](Listener& listener) { listener.scoreAnswer(answer); });
+}
+
+template <class Tell>
+void ScoreService::tellListeners(const Tell& tell) {
+  // A listener may leave (or make another leave) while it is told: each is
+  // looked up again before it is called.
+  std::vector<uint64_t> ids;
+  for (const Entry& entry : listeners_) ids.push_back(entry.id);
+  for (uint64_t id : ids) {
+    auto found = std::find_if(listeners_.begin(), listeners_.end(), [id](const Entry& e) { return e.id == id; });
+    if (found != listeners_.end()) tell(*found->listener);
+  }
+}
+
+void ScoreService::getUniqueKey() {
+  if (!gameData::getData()->devid.empty()) return;
+  requestDeviceKey(gameData::gameName);
+}
+
+void ScoreService::requestDeviceKey(const std::string& game) {
+  deviceKeyPending_ = true;
+  sendDevKey(game);
+}
+
+void ScoreService::getMyLeaderboardRank() {
+  // Without a device key the server cannot rank this player: ask once the
+  // registration has answered.
+  if (gameData::getData()->devid.empty()) {
+    rankAwaitsKey_ = true;
+    return;
+  }
+  rankPending_ = true;
+  sendMyRank(gameData::gameName, gameData::getData()->devid, "all", 0);
+}
+
+void ScoreService::answerDevKey(const ServerAnswer& answer) {
+  if (!std::exchange(deviceKeyPending_, false)) return;
+  const std::string devid = answer.text("devid");
+  // A success without a key is no registration.
+  const bool registered = answer.success() && !devid.empty();
+  if (registered) {
+    gameData* record = gameData::getData();
+    record->devid = devid;
+    engine::logf(engine::LogLevel::Debug, kTag, "devkey: %s", "stored");
+    record->save();
+    sendRecordBackup("");
+  }
+  tellListeners([registered](Listener& listener) { listener.deviceKeyAnswered(registered); });
+  if (registered && std::exchange(rankAwaitsKey_, false)) getMyLeaderboardRank();
+}
+
+void ScoreService::answerMyRank(const ServerAnswer& answer) {
+  // A failure keeps the request open: a later answer may still bring the rank.
+  if (!rankPending_ || !answer.success()) return;
+  rankPending_ = false;
+  const std::string rank = answer.text("rank");
+  if (rank.empty()) return;
+  engine::NotificationCenter::instance().postText("rankupdate", rank);
+  sendRecordBackup(backupText());
+}
+
+// --- backups -------------------------------------------------------------------------
+
+std::string ScoreService::backupText() {
+  const gameData* record = gameData::getData();
+  JSONX backup;
+  backup.addfloat("score", static_cast<float>(record->score));
+  backup.addfloat("gamecount", static_cast<float>(record->games));
+  backup.add("sound", "1");
+  return backup.getJSON();
+}
+
+bool ScoreService::applyBackup(const std::string& text) {
+  // A backup that cannot be read never replaces the saved credits and games.
+  const auto backup = BackupText::read(text);
+  if (!backup) return false;
+  gameData* record = gameData::getData();
+  record->score = backup->score;
+  record->games = backup->gamecount;
+  record->sound = backup->sound;
+  record->save();
+  return true;
+}
+
+void ScoreService::sendRecordBackup(const std::string& text) {
+  const gameData* record = gameData::getData();
+  sendBackup(gameData::gameName, record->devid, record->name, record->city, record->country,
+             static_cast<float>(record->score), text);
+}
+
+// --- requests ------------------------------------------------------------------------
+
+void ScoreService::sendDevKey(const std::string& game) {
+  JSONX body;
+  body.add("game", game);
+  sendRequest("devkey", "/Score.svc/Rest/devid", body.getJSON());
+}
+
+void ScoreService::sendMyRank(const std::string& game, const std::string& devID, const std::string& report,
+                              int32_t asc) {
+  JSONX body;
+  body.add("game", game);
+  body.add("devID", devID);
+  body.addInt("asc", asc);
+  body.addInt("ahead", 2);
+  body.add("report", report);
+  sendRequest("myrank", "/Score.svc/Rest/myrank", body.getJSON());
+}
+
+void ScoreService::sendTopScores(const std::string& game, int32_t count, int32_t asc, const std::string& report,
+                                 const std::string& did, int32_t cat) {
+  JSONX body;
+  body.add("game", game);
+  body.add("report", report);
+  body.add("did", did);
+  body.addInt("count", count);
+  body.addInt("asc", asc);
+  body.addInt("cat", cat);
+  sendRequest("topscores", "/Score.svc/Rest/topscores", body.getJSON());
+}
+
+void ScoreService::sendRichest(const std::string& pid) {
+  JSONX body;
+  body.add("pid", pid);
+  sendRequest("richest", "/users.svc/Rest/richest", body.getJSON());
+}
+
+void ScoreService::sendPostScore(const std::string& game, const std::string& did, float scr, int32_t ahead) {
+  JSONX body;
+  body.add("game", game);
+  body.add("did", did);
+  body.addfloat("scr", scr);
+  body.addInt("ahead", ahead);
+  sendRequest("postscore", "/Score.svc/Rest/score", body.getJSON());
+}
+
+void ScoreService::sendBackup(const std::string& game, const std::string& did, const std::string& name,
+                              const std::string& city, const std::string& cont, float scr, const std::string& data) {
+  JSONX body;
+  body.add("game", game);
+  body.add("did", did);
+  body.add("name", name);
+  body.add("city", city);
+  body.add("cont", cont);
+  body.add("data", data.empty() ? std::string()
+                               : base64::base64_encode(reinterpret_cast<const unsigned char*>(data.data()),
+                                                       static_cast<uint32_t>(data.size())));
+  body.addfloat("scr", scr);
+  sendRequest("backup", "/Score.svc/Rest/backup", body.getJSON());
+}
+
+void ScoreService::sendActivate(const std::string& game, const std::string& did, const std::string& pid) {
+  JSONX body;
+  body.add("game", game);
+  body.add("did", did);
+  body.add("pid", pid);
+  sendRequest("activate", "/Score.svc/Rest/activate", body.getJSON());
+}
+
+void ScoreService::sendRestore(const std::string& game, const std::string& pid) {
+  JSONX body;
+  body.add("game", game);
+  body.add("pid", pid);
+  sendRequest("restore", "/Score.svc/Rest/restore", body.getJSON());
+}
+
+void ScoreService::sendCoins(const std::string& pid) {
+  JSONX body;
+  body.add("pid", pid);
+  sendRequest("coins", "/users.svc/Rest/coins", body.getJSON());
+}
+
+void ScoreService::sendCoinsUpdate(const std::string& pid, const std::string& crd, int32_t op) {
+  JSONX body;
+  body.add("pid", pid);
+  body.add("crd", crd);
+  body.addInt("op", op);
+  sendRequest("coinsupdate", "/users.svc/Rest/credits", body.getJSON());
+}
