@@ -15,10 +15,10 @@
 #include "engine/core/Seams.h"
 #include "engine/platform/Audio.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene/TextureCache.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/FontCache.h"
+#include "engine/scene/TextureCache.h"
 
 namespace engine {
 

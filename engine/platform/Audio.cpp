@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -106,7 +105,7 @@ void Audio::end() {
 }
 
 void Audio::record(const char* event, const std::string& file) {
-  history_.push_back(Played{event, file, Director::getInstance()->getTotalFrames()});
+  history_.push_back(Played{event, file, frameCounter_ ? frameCounter_() : 0u});
 }
 
 void Audio::reportOnce(const std::string& file, const char* reason) {

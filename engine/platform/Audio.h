@@ -10,6 +10,7 @@
 // the requested one (play … stop), so it does not depend on how fast the
 // device consumes sound.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,10 +26,13 @@ class Audio {
     std::string event;  // "music", "stopMusic", "pauseMusic", "resumeMusic", "effect", "stopEffect",
                         // "pauseEffects", "resumeEffects", "stopEffects"
     std::string file;   // for "music" and "effect"
-    unsigned frame;     // Director frame when it was asked for
+    unsigned frame;     // the frame counter's value when it was asked for
   };
 
   static Audio* getInstance();
+
+  // Where the recorded frame numbers come from (the Director sets its own).
+  void setFrameCounter(std::function<unsigned()> counter) { frameCounter_ = std::move(counter); }
 
   // Opens the device, falling back to the dummy driver; done on first use.
   bool open();
@@ -81,6 +85,7 @@ class Audio {
   MusicState musicState_ = MusicState::Stopped;
   float musicVolume_ = 1, effectsVolume_ = 1;
   std::vector<Played> history_;
+  std::function<unsigned()> frameCounter_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/runtime/Director.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Audio.h"
 #include "engine/scene/RenderContext.h"
 
 namespace engine {
@@ -11,7 +12,12 @@ Director* Director::getInstance() {
   return instance;
 }
 
-Director::Director() : scheduler_(actions_) {}
+void makeDefaultNodeRuntime() { Director::getInstance(); }
+
+Director::Director() {
+  NodeRuntime::install(&runtime_);
+  Audio::getInstance()->setFrameCounter([this] { return frames_; });
+}
 
 void Director::runWithScene(Scene* scene) {
   if (!scene) return;
@@ -76,8 +82,9 @@ void Director::setNextScene() {
     leaving->onExit();
     if (cleanupLeaving_) leaving->cleanup();
   }
-  dispatcher_.touchCancelled();
+  runtime_.input.touchCancelled();
   running_ = entering;
+  runtime_.input.setScene(running_.get());
   if (running_) running_->onEnter();
 }
 
@@ -94,7 +101,7 @@ void Director::step(float dt) {
   // Hooks may remove themselves; run a copy.
   auto hooks = hooks_;
   for (auto& hook : hooks) hook.run();
-  if (!paused_) scheduler_.update(dt);
+  if (!paused_) runtime_.scheduler.update(dt);
   if (next_) setNextScene();
   drawScene();
   ++frames_;
@@ -107,14 +114,15 @@ void Director::drawScene() {
 }
 
 void Director::reset() {
-  dispatcher_.touchCancelled();
-  dispatcher_.setTextInputTarget(nullptr);
+  runtime_.input.touchCancelled();
+  runtime_.input.setTextInputTarget(nullptr);
   if (running_) {
     running_->onExit();
     running_->cleanup();
   }
   for (auto& scene : stack_) scene->cleanup();
   running_.reset();
+  runtime_.input.setScene(nullptr);
   next_.reset();
   stack_.clear();
   hooks_.clear();

@@ -1,6 +1,7 @@
 #pragma once
-// Runs the game: the stack of scenes, the frame (step), the scheduler, the
-// action manager and the input dispatcher. One frame, step(dt), does in order:
+// Runs the game: the stack of scenes, the frame (step), and the runtime that
+// nodes reach through NodeRuntime (the scheduler, the action manager and the
+// input dispatcher). One frame, step(dt), does in order:
 // the frame hooks, the scheduler (actions, updates, timers) unless paused, a
 // pending scene change, and drawing when a render context is attached.
 // Scene changes asked for during a frame take effect at that point of the
@@ -9,10 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/runtime/ActionManager.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/core/Geometry.h"
-#include "engine/runtime/EventDispatcher.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -39,10 +38,10 @@ class Director {
   size_t getSceneCount() const { return stack_.size(); }
 
   // The design area: 800 × 1280, origin (0, 0) (exact fit).
-  Size getVisibleSize() const { return design_; }
+  Size getVisibleSize() const { return runtime_.design; }
   Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
-  Size getWinSize() const { return design_; }
-  void setDesignResolutionSize(float width, float height) { design_ = Size(width, height); }
+  Size getWinSize() const { return runtime_.design; }
+  void setDesignResolutionSize(float width, float height) { runtime_.design = Size(width, height); }
 
   // Seconds per frame the window aims for (headless runs always use 1/60).
   void setAnimationInterval(double seconds) { interval_ = seconds > 0 ? seconds : interval_; }
@@ -73,9 +72,9 @@ class Director {
   // Draws the running scene into the render context (step does this too).
   void drawScene();
 
-  Scheduler* getScheduler() { return &scheduler_; }
-  ActionManager* getActionManager() { return &actions_; }
-  EventDispatcher* getEventDispatcher() { return &dispatcher_; }
+  Scheduler* getScheduler() { return &runtime_.scheduler; }
+  ActionManager* getActionManager() { return &runtime_.actions; }
+  EventDispatcher* getEventDispatcher() { return &runtime_.input; }
 
   // Drops every scene, action, timer and hook and clears the flags (shutdown and tests).
   void reset();
@@ -85,14 +84,11 @@ class Director {
   void setNextScene();
   void dropFromStack();
 
-  ActionManager actions_;
-  Scheduler scheduler_;
-  EventDispatcher dispatcher_;
+  Runtime runtime_;
   std::vector<Ptr<Scene>> stack_;
   Ptr<Scene> running_;
   Ptr<Scene> next_;
   bool cleanupLeaving_ = false;
-  Size design_{800, 1280};
   double interval_ = 1.0 / 60;
   bool paused_ = false;
   bool animating_ = true;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/runtime/Director.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -51,10 +49,9 @@ void EventDispatcher::removeEventListenersForTarget(const Node* node) {
 template <class L>
 std::vector<Ptr<L>> EventDispatcher::listenersTopDown() const {
   std::vector<Ptr<L>> result;
-  Scene* scene = Director::getInstance()->getRunningScene();
-  if (!scene) return result;
+  if (!scene_) return result;
   std::unordered_map<const Node*, size_t> order;
-  numberInDrawOrder(scene, order);
+  numberInDrawOrder(scene_, order);
   std::vector<std::pair<size_t, Ptr<L>>> ranked;
   for (const auto& l : listeners_) {
     auto* typed = dynamic_cast<L*>(l.get());

@@ -1,6 +1,6 @@
 #include "engine/scene/Layer.h"
 
-#include "engine/runtime/Director.h"
+#include "engine/scene/NodeRuntime.h"
 #include "engine/scene/RenderContext.h"
 
 namespace engine {
@@ -10,14 +10,13 @@ Ptr<Layer> Layer::create() { return createNode<Layer>(); }
 bool Layer::init() {
   setIgnoreAnchorPointForPosition(true);
   setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-  setContentSize(Director::getInstance()->getVisibleSize());
+  setContentSize(NodeRuntime::current().visibleSize());
   return true;
 }
 
 void Layer::setTouchEnabled(bool enabled) {
-  auto* dispatcher = Director::getInstance()->getEventDispatcher();
   if (!enabled) {
-    if (touchListener_) dispatcher->removeEventListener(touchListener_.get());
+    if (touchListener_) runtime().removeEventListener(touchListener_.get());
     touchListener_.reset();
     return;
   }
@@ -28,7 +27,7 @@ void Layer::setTouchEnabled(bool enabled) {
   touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
   touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
   touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-  dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
+  runtime().addEventListener(touchListener_, this);
 }
 
 void Layer::setSwallowsTouches(bool swallow) {
@@ -37,9 +36,8 @@ void Layer::setSwallowsTouches(bool swallow) {
 }
 
 void Layer::setKeyboardEnabled(bool enabled) {
-  auto* dispatcher = Director::getInstance()->getEventDispatcher();
   if (!enabled) {
-    if (keyListener_) dispatcher->removeEventListener(keyListener_.get());
+    if (keyListener_) runtime().removeEventListener(keyListener_.get());
     keyListener_.reset();
     return;
   }
@@ -47,11 +45,11 @@ void Layer::setKeyboardEnabled(bool enabled) {
   keyListener_ = EventListenerKeyboard::create();
   keyListener_->onKeyPressed = [this](KeyCode k, Event* e) { onKeyPressed(k, e); };
   keyListener_->onKeyReleased = [this](KeyCode k, Event* e) { onKeyReleased(k, e); };
-  dispatcher->addEventListenerWithSceneGraphPriority(keyListener_, this);
+  runtime().addEventListener(keyListener_, this);
 }
 
 Ptr<LayerColor> LayerColor::create(const Color4B& color) {
-  const Size size = Director::getInstance()->getVisibleSize();
+  const Size size = NodeRuntime::current().visibleSize();
   return create(color, size.width, size.height);
 }
 

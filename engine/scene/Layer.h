@@ -3,7 +3,7 @@
 // bottom-left corner, it scales and turns about its centre, and it can take
 // touches and keys through the virtual handlers below. The running screen's
 // layer also describes itself to the scene dump through inspect().
-#include "engine/runtime/EventDispatcher.h"
+#include "engine/scene/Input.h"
 #include "engine/scene/Node.h"
 
 namespace engine {

@@ -8,12 +8,8 @@
 #include <memory>
 #include <typeinfo>
 
-#include "engine/action/Action.h"
-#include "engine/runtime/ActionManager.h"
-#include "engine/runtime/Scheduler.h"
 #include "engine/core/Log.h"
-#include "engine/runtime/Director.h"
-#include "engine/runtime/EventDispatcher.h"
+#include "engine/scene/NodeRuntime.h"
 
 namespace engine {
 
@@ -29,10 +25,11 @@ Node::Node() : arrival_(++nextArrival) {}
 Node::~Node() {
   // Children outlive nothing: they lose their parent link first.
   for (auto& child : children_) child->parent_ = nullptr;
-  auto* director = Director::getInstance();
-  director->getScheduler()->unscheduleAllForTarget(this);
-  director->getEventDispatcher()->removeEventListenersForTarget(this);
+  runtime().unscheduleAllForTarget(this);
+  runtime().removeEventListenersForTarget(this);
 }
+
+NodeRuntime& Node::runtime() { return NodeRuntime::current(); }
 
 void Node::setPosition(const Vec2& position) { position_ = position; }
 void Node::setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
@@ -163,59 +160,18 @@ void Node::cleanup() {
 
 // --- actions ----------------------------------------------------------------
 
-Action* Node::runAction(const Ptr<Action>& action) {
-  if (!action) return nullptr;
-  action->setRoot(action.get());
-  action->startWithTarget(this);
-  actions_.push_back(action);
-  Director::getInstance()->getActionManager()->add(this);
-  return action.get();
-}
-
-void Node::stopAllActions() {
-  for (auto& a : actions_) a->markRemoved();
-  actions_.clear();
-}
-
-void Node::stopAction(Action* action) {
-  std::erase_if(actions_, [&](const Ptr<Action>& a) {
-    if (a.get() != action) return false;
-    a->markRemoved();
-    return true;
-  });
-}
-
-void Node::stopActionByTag(int tag) {
-  for (auto& a : actions_) {
-    if (a->getTag() == tag && !a->isRemoved()) {
-      stopAction(a.get());
-      return;
-    }
-  }
-}
-
-void Node::stopAllActionsByTag(int tag) {
-  std::erase_if(actions_, [&](const Ptr<Action>& a) {
-    if (a->getTag() != tag) return false;
-    a->markRemoved();
-    return true;
-  });
-}
-
-Action* Node::getActionByTag(int tag) const {
-  for (const auto& a : actions_)
-    if (a->getTag() == tag && !a->isRemoved()) return a.get();
-  return nullptr;
-}
-
-size_t Node::getNumberOfRunningActions() const {
-  return static_cast<size_t>(std::count_if(actions_.begin(), actions_.end(), [](const auto& a) { return !a->isRemoved(); }));
-}
+Action* Node::runAction(const Ptr<Action>& action) { return runtime().runAction(this, action); }
+void Node::stopAllActions() { runtime().stopAllActions(this); }
+void Node::stopAction(Action* action) { runtime().stopAction(this, action); }
+void Node::stopActionByTag(int tag) { runtime().stopActionByTag(this, tag, false); }
+void Node::stopAllActionsByTag(int tag) { runtime().stopActionByTag(this, tag, true); }
+Action* Node::getActionByTag(int tag) const { return runtime().getActionByTag(this, tag); }
+size_t Node::getNumberOfRunningActions() const { return runtime().getNumberOfRunningActions(this); }
 
 // --- timers -----------------------------------------------------------------
 
-void Node::scheduleUpdate() { Director::getInstance()->getScheduler()->scheduleUpdate(this); }
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::scheduleUpdate() { runtime().scheduleUpdate(this); }
+void Node::unscheduleUpdate() { runtime().unscheduleUpdate(this); }
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key) {
   schedule(std::move(callback), 0, REPEAT_FOREVER, 0, key);
@@ -225,16 +181,16 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
 }
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-  Director::getInstance()->getScheduler()->schedule(std::move(callback), this, interval, repeat, delay, key);
+  runtime().schedule(std::move(callback), this, interval, repeat, delay, key);
 }
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
   schedule(std::move(callback), 0, 0, delay, key);
 }
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(key, this); }
+void Node::unschedule(const std::string& key) { runtime().unschedule(key, this); }
 bool Node::isScheduled(const std::string& key) const {
-  return Director::getInstance()->getScheduler()->isScheduled(key, this);
+  return runtime().isScheduled(key, this);
 }
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() { runtime().unscheduleAllForTarget(this); }
 
 // --- transforms -------------------------------------------------------------
 

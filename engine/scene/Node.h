@@ -15,6 +15,7 @@
 namespace engine {
 
 class Action;
+class NodeRuntime;
 class RenderContext;
 
 // Displayed colour and opacity handed down the tree while drawing: a node's
@@ -207,9 +208,10 @@ class Node : public Ref {
     return std::string("fn:") + std::string(reinterpret_cast<const char*>(&selector), sizeof selector);
   }
   DrawState combine(const DrawState& parentState) const;
+  // The runtime that steps this node's actions, timers and listeners.
+  static NodeRuntime& runtime();
 
  private:
-  friend class ActionManager;
   void detachChild(size_t index, bool cleanup);
 
   Vec2 position_;
@@ -230,8 +232,6 @@ class Node : public Ref {
   std::string name_;
   Node* parent_ = nullptr;
   std::vector<Ptr<Node>> children_;
-  std::vector<Ptr<Action>> actions_;
-  bool inActionList_ = false;
 };
 
 // Creates a T, runs its init() and returns it, or null if init() failed.

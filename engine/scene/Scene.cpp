@@ -1,6 +1,6 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/runtime/Director.h"
+#include "engine/scene/NodeRuntime.h"
 
 namespace engine {
 
@@ -9,7 +9,7 @@ Ptr<Scene> Scene::create() { return createNode<Scene>(); }
 bool Scene::init() {
   setIgnoreAnchorPointForPosition(true);
   setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-  setContentSize(Director::getInstance()->getVisibleSize());
+  setContentSize(NodeRuntime::current().visibleSize());
   return true;
 }
 

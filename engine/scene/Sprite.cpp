@@ -1,7 +1,7 @@
 #include "engine/scene/Sprite.h"
 
-#include "engine/scene/TextureCache.h"
 #include "engine/scene/RenderContext.h"
+#include "engine/scene/TextureCache.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/RenderContext.h"
 #include "engine/ui/Utf8Text.h"

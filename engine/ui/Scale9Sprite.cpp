@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/TextureCache.h"
 #include "engine/scene/RenderContext.h"
+#include "engine/scene/TextureCache.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 
 #include "EngineFixture.h"
 #include "engine/backend/SceneDump.h"
-#include "engine/scene/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/ui/Menu.h"
 
 namespace {

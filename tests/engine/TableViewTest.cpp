@@ -7,8 +7,8 @@
 
 #include "EngineFixture.h"
 #include "HeadlessFrame.h"
-#include "engine/scene/TextureCache.h"
 #include "engine/scene/Layer.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/TableView.h"
 

@@ -10,11 +10,11 @@
 #include "TempFolder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene/TextureCache.h"
-#include "engine/scene/Label.h"
 #include "engine/scene/FontCache.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/TextureCache.h"
 
 namespace {
 
