@@ -10,8 +10,9 @@
 #include "engine/backend/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "game/host/GameThread.h"
 #include "game/host/HostCallbacks.h"
-#include "game/host/HostNatives.h"
+#include "game/host/jni/JniHost.h"
 #include "game/host/HostRecord.h"
 #include "game/host/HostSettings.h"
 
@@ -46,6 +47,8 @@ DesktopHost::DesktopHost(int argc, char** argv) {
 
   HostSettings settings = loadHostSettings(engine::dataFolder(), options.value("server"));
   useGameDataForHost();
+  // The Java host answers every host operation (with its defaults while no VM runs).
+  setHost(std::make_unique<JniHost>());
   engine::ScriptDriver::setHostCommandHandler(
       [](const std::string& name, const std::vector<std::string>& args, std::string& reason) {
         return hostcallbacks::deliverByName(name, args, &reason);

@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/JavaBridge.h"
 #include "game/host/GameThread.h"
-#include "game/host/HostNatives.h"
+#include "game/host/jni/HostNatives.h"
 
 namespace desktop {
 namespace {

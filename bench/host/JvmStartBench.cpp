@@ -18,7 +18,9 @@
 #include "bench/support/Timing.h"
 #include "desktop/JvmLauncher.h"
 #include "engine/core/Log.h"
-#include "game/host/HostNatives.h"
+#include "game/host/GameThread.h"
+#include "game/host/jni/HostNatives.h"
+#include "game/host/jni/JniHost.h"
 #include "game/host/JavaInvoke.h"
 
 namespace {
@@ -119,6 +121,7 @@ void report(const char* label, const char* self, const char* jar, const char* da
 }  // namespace
 
 int main(int argc, char** argv) {
+  setHost(std::make_unique<JniHost>());
   if (argc >= 5 && std::strcmp(argv[1], "--child") == 0) return child(argv[2], argv[3], argv[4]);
   char folder[] = "/tmp/ornaly-bench-XXXXXX";
   if (!mkdtemp(folder)) return 1;

@@ -5,6 +5,9 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/runtime/Director.h"
+#include "game/host/Host.h"
+
 namespace hostbridge {
 namespace {
 
@@ -42,6 +45,25 @@ size_t runQueuedTasks() {
   }
   for (auto& task : ready) task();
   return ready.size();
+}
+
+}  // namespace hostbridge
+
+namespace hostbridge {
+
+void pumpHostCallbacks() {
+  markGameThread();
+  host().pumpCallbacks();
+  runQueuedTasks();
+}
+
+void installFramePump() {
+  // Replaces an earlier pump, so installing twice runs it once a frame and a
+  // Director reset (which drops every hook) can be followed by a new install.
+  static int hook = -1;
+  auto* director = engine::Director::getInstance();
+  if (hook >= 0) director->removeFrameHook(hook);
+  hook = director->addFrameHook([] { pumpHostCallbacks(); });
 }
 
 }  // namespace hostbridge

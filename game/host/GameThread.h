@@ -18,4 +18,13 @@ void runOnGameThread(std::function<void()> task);
 // returns how many ran. Tasks queued meanwhile wait for the next call.
 size_t runQueuedTasks();
 
+// Once per frame on the game thread: lets the host deliver what it queued
+// (Host::pumpCallbacks), then runs the callbacks that reached the game on
+// other threads.
+void pumpHostCallbacks();
+
+// Runs pumpHostCallbacks at the start of every frame (once a frame, however
+// often it is installed); each launcher installs it.
+void installFramePump();
+
 }  // namespace hostbridge

@@ -1,9 +1,9 @@
 // The account dialog's buttons and requests.
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
+#include "game/host/JavaInvoke.h"
 #include "game/online/JSONX.h"
 #include "game/online/LoginDialog.h"
-#include "game/online/OnlineHost.h"
 
 namespace {
 
@@ -13,8 +13,7 @@ constexpr const char* kCannotEncipher = "Error! unable to protect the account de
 // The host's encipherment of a secret member; false when a non-empty text
 // came back empty (the request must not go out without it).
 bool enciphered(const std::string& plain, std::string& out) {
-  const OnlineHost& host = onlineHost();
-  out = host.encrypt ? host.encrypt(plain, LoginDialog::modulus, LoginDialog::delement) : std::string();
+  out = javaInvoke::Encrypt(plain, LoginDialog::modulus, LoginDialog::delement);
   return !(out.empty() && !plain.empty());
 }
 
@@ -26,7 +25,7 @@ bool LoginDialog::isValid(const std::string& user, const std::string& password) 
   JSONX body;
   body.add("uid", uid);
   body.add("pass", pass);
-  sendRequest("login", "/users.svc/Rest/valid1", body.getJSON());
+  javaInvoke::executeHTTPRequest("login", "/users.svc/Rest/valid1", body.getJSON());
   return true;
 }
 
@@ -35,7 +34,7 @@ bool LoginDialog::recoverPwd(const std::string& email) {
   if (!enciphered(email, sealed)) return false;
   JSONX body;
   body.add("email", sealed);
-  sendRequest("pwdreset", "/users.svc/Rest/password1", body.getJSON());
+  javaInvoke::executeHTTPRequest("pwdreset", "/users.svc/Rest/password1", body.getJSON());
   return true;
 }
 
@@ -49,14 +48,14 @@ bool LoginDialog::createAccount(const std::string& name, const std::string& user
   body.add("uid", uid);
   body.add("pass", pass);
   body.addInt("type", type);
-  sendRequest("account", "/users.svc/Rest/account1", body.getJSON());
+  javaInvoke::executeHTTPRequest("account", "/users.svc/Rest/account1", body.getJSON());
   return true;
 }
 
 void LoginDialog::getProfile(const std::string& pid) {
   JSONX body;
   body.add("pid", pid);
-  sendRequest("profile", "/users.svc/Rest/profile1", body.getJSON());
+  javaInvoke::executeHTTPRequest("profile", "/users.svc/Rest/profile1", body.getJSON());
 }
 
 bool LoginDialog::updateProfile(const std::string& pid, const std::string& name, const std::string& email,
@@ -70,7 +69,7 @@ bool LoginDialog::updateProfile(const std::string& pid, const std::string& name,
   body.add("pass", pass);
   body.add("city", city);
   body.add("cont", country);
-  sendRequest("updateprofile", "/users.svc/Rest/updateprofile1", body.getJSON());
+  javaInvoke::executeHTTPRequest("updateprofile", "/users.svc/Rest/updateprofile1", body.getJSON());
   return true;
 }
 

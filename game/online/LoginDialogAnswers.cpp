@@ -4,8 +4,8 @@
 
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
+#include "game/host/JavaInvoke.h"
 #include "game/online/LoginDialog.h"
-#include "game/online/OnlineHost.h"
 #include "game/online/ServerAnswer.h"
 #include "game/state/gameData.h"
 
@@ -97,8 +97,7 @@ void LoginDialog::answerProfile(const ServerAnswer& answer) {
     showMessage("Error! while retrieving info", true);
     return;
   }
-  const OnlineHost& host = onlineHost();
-  const std::string email = host.decrypt ? host.decrypt(answer.text("email"), modulus, delement) : std::string();
+  const std::string email = javaInvoke::Decrypt(answer.text("email"), modulus, delement);
   if (nameBox) nameBox->setText(answer.text("name"));
   if (cityBox) cityBox->setText(answer.text("city"));
   if (countryBox) countryBox->setText(answer.text("cont"));

@@ -1,3 +1,4 @@
+#include "game/host/JavaInvoke.h"
 #include "game/online/ScoreService.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include "engine/platform/NotificationCenter.h"
 #include "game/online/BackupText.h"
 #include "game/online/JSONX.h"
-#include "game/online/OnlineHost.h"
 #include "game/online/ServerAnswer.h"
 #include "game/online/base64.h"
 #include "game/state/gameData.h"
@@ -176,7 +176,7 @@ void ScoreService::sendRecordBackup(const std::string& text) {
 void ScoreService::sendDevKey(const std::string& game) {
   JSONX body;
   body.add("game", game);
-  sendRequest("devkey", "/Score.svc/Rest/devid", body.getJSON());
+  javaInvoke::executeHTTPRequest("devkey", "/Score.svc/Rest/devid", body.getJSON());
 }
 
 void ScoreService::sendMyRank(const std::string& game, const std::string& devID, const std::string& report,
@@ -187,7 +187,7 @@ void ScoreService::sendMyRank(const std::string& game, const std::string& devID,
   body.addInt("asc", asc);
   body.addInt("ahead", 2);
   body.add("report", report);
-  sendRequest("myrank", "/Score.svc/Rest/myrank", body.getJSON());
+  javaInvoke::executeHTTPRequest("myrank", "/Score.svc/Rest/myrank", body.getJSON());
 }
 
 void ScoreService::sendTopScores(const std::string& game, int32_t count, int32_t asc, const std::string& report,
@@ -199,13 +199,13 @@ void ScoreService::sendTopScores(const std::string& game, int32_t count, int32_t
   body.addInt("count", count);
   body.addInt("asc", asc);
   body.addInt("cat", cat);
-  sendRequest("topscores", "/Score.svc/Rest/topscores", body.getJSON());
+  javaInvoke::executeHTTPRequest("topscores", "/Score.svc/Rest/topscores", body.getJSON());
 }
 
 void ScoreService::sendRichest(const std::string& pid) {
   JSONX body;
   body.add("pid", pid);
-  sendRequest("richest", "/users.svc/Rest/richest", body.getJSON());
+  javaInvoke::executeHTTPRequest("richest", "/users.svc/Rest/richest", body.getJSON());
 }
 
 void ScoreService::sendPostScore(const std::string& game, const std::string& did, float scr, int32_t ahead) {
@@ -214,7 +214,7 @@ void ScoreService::sendPostScore(const std::string& game, const std::string& did
   body.add("did", did);
   body.addfloat("scr", scr);
   body.addInt("ahead", ahead);
-  sendRequest("postscore", "/Score.svc/Rest/score", body.getJSON());
+  javaInvoke::executeHTTPRequest("postscore", "/Score.svc/Rest/score", body.getJSON());
 }
 
 void ScoreService::sendBackup(const std::string& game, const std::string& did, const std::string& name,
@@ -229,7 +229,7 @@ void ScoreService::sendBackup(const std::string& game, const std::string& did, c
                                : base64::base64_encode(reinterpret_cast<const unsigned char*>(data.data()),
                                                        static_cast<uint32_t>(data.size())));
   body.addfloat("scr", scr);
-  sendRequest("backup", "/Score.svc/Rest/backup", body.getJSON());
+  javaInvoke::executeHTTPRequest("backup", "/Score.svc/Rest/backup", body.getJSON());
 }
 
 void ScoreService::sendActivate(const std::string& game, const std::string& did, const std::string& pid) {
@@ -237,20 +237,20 @@ void ScoreService::sendActivate(const std::string& game, const std::string& did,
   body.add("game", game);
   body.add("did", did);
   body.add("pid", pid);
-  sendRequest("activate", "/Score.svc/Rest/activate", body.getJSON());
+  javaInvoke::executeHTTPRequest("activate", "/Score.svc/Rest/activate", body.getJSON());
 }
 
 void ScoreService::sendRestore(const std::string& game, const std::string& pid) {
   JSONX body;
   body.add("game", game);
   body.add("pid", pid);
-  sendRequest("restore", "/Score.svc/Rest/restore", body.getJSON());
+  javaInvoke::executeHTTPRequest("restore", "/Score.svc/Rest/restore", body.getJSON());
 }
 
 void ScoreService::sendCoins(const std::string& pid) {
   JSONX body;
   body.add("pid", pid);
-  sendRequest("coins", "/users.svc/Rest/coins", body.getJSON());
+  javaInvoke::executeHTTPRequest("coins", "/users.svc/Rest/coins", body.getJSON());
 }
 
 void ScoreService::sendCoinsUpdate(const std::string& pid, const std::string& crd, int32_t op) {
@@ -258,5 +258,5 @@ void ScoreService::sendCoinsUpdate(const std::string& pid, const std::string& cr
   body.add("pid", pid);
   body.add("crd", crd);
   body.addInt("op", op);
-  sendRequest("coinsupdate", "/users.svc/Rest/credits", body.getJSON());
+  javaInvoke::executeHTTPRequest("coinsupdate", "/users.svc/Rest/credits", body.getJSON());
 }

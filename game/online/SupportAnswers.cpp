@@ -1,8 +1,8 @@
 // The support screen's requests to the message service and its reading of
 // every "httpresponse" envelope.
 #include "engine/core/Log.h"
+#include "game/host/JavaInvoke.h"
 #include "game/online/JSONX.h"
-#include "game/online/OnlineHost.h"
 #include "game/online/ServerAnswer.h"
 #include "game/online/SupportScene.h"
 #include "game/state/gameData.h"
@@ -15,7 +15,7 @@ void SupportScene::getMessages(const std::string& game, int32_t type, int32_t th
   body.addInt("pid", 0);
   body.addInt("index", index);
   body.addInt("count", count);
-  sendRequest("messages", "/Message.svc/Rest/messages", body.getJSON());
+  javaInvoke::executeHTTPRequest("messages", "/Message.svc/Rest/messages", body.getJSON());
 }
 
 void SupportScene::createMessage(const std::string& game, const std::string& pid, int32_t type, int32_t thid,
@@ -26,7 +26,7 @@ void SupportScene::createMessage(const std::string& game, const std::string& pid
   body.add("message", message);
   body.addInt("type", type);
   body.addInt("thid", thid);
-  sendRequest("messagepost", "/Message.svc/Rest/message", body.getJSON());
+  javaInvoke::executeHTTPRequest("messagepost", "/Message.svc/Rest/message", body.getJSON());
 }
 
 void SupportScene::requestResponse(engine::Ref* envelope) {

@@ -72,7 +72,7 @@ TEST_F(BackupRestore, AConfirmedBackupIsActivatedForTheAccount) {
   record->devid = "dev-1";
   record->pid = "pid-1";
   LeaderboardScene* board = open();
-  requests.clear();
+  recorder().calls.clear();
   answer("backup", R"({"status":"success"})");
   EXPECT_EQ(board->statusLabel->getString(), "Score updated Successfully!");
   ASSERT_EQ(sent("activate").size(), 1u);

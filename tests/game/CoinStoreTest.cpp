@@ -84,13 +84,13 @@ TEST_F(CoinStore, EveryRefusalShowsItsMessageInRedAndSendsNothing) {
     SCOPED_TRACE(std::string(c.message) + " / " + c.amount);
     LeaderboardScene* store = open(c.credits, "pid-1");
     if (c.coins >= 0) fetched(c.coins);
-    requests.clear();
+    recorder().calls.clear();
     store->amountBox->setText(c.amount);
     press(store, c.tag);
     EXPECT_EQ(store->statusLabel->getString(), c.message);
     EXPECT_EQ(colourOf(store->statusLabel).r, 255);
     EXPECT_EQ(colourOf(store->statusLabel).g, 0);
-    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_EQ(gameData::getData()->score, c.credits);
   }
 }
@@ -98,7 +98,7 @@ TEST_F(CoinStore, EveryRefusalShowsItsMessageInRedAndSendsNothing) {
 TEST_F(CoinStore, AConfirmedCashOutAndCashInMoveCreditsAndCoins) {
   LeaderboardScene* store = open(2500, "pid-1");
   fetched(0);
-  requests.clear();
+  recorder().calls.clear();
   store->amountBox->setText("2000");
   press(store, 2);
   ASSERT_EQ(sent("coinsupdate").size(), 1u);

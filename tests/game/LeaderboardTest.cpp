@@ -55,19 +55,19 @@ TEST_F(Leaderboard, RequestsCarryTheirMembersInOrder) {
        R"({"game":"orvane","pid":"p9"})"},
   };
   for (const Case& c : cases) {
-    requests.clear();
+    recorder().calls.clear();
     c.send();
-    ASSERT_EQ(requests.size(), 1u) << c.command;
-    EXPECT_EQ(requests[0].command, c.command);
-    EXPECT_EQ(requests[0].path, c.path);
-    EXPECT_EQ(requests[0].body, c.body);
+    ASSERT_EQ(sent().size(), 1u) << c.command;
+    EXPECT_EQ(sent()[0].command, c.command);
+    EXPECT_EQ(sent()[0].path, c.path);
+    EXPECT_EQ(sent()[0].body, c.body);
   }
 }
 
 TEST_F(Leaderboard, BackgroundRegistrationStoresTheKeyAndBacksUpOnce) {
   auto service = background();
   service->getUniqueKey();
-  EXPECT_TRUE(requests.empty()) << "a stored key is not asked for again";
+  EXPECT_TRUE(sent().empty()) << "a stored key is not asked for again";
 
   gameData::getData()->devid.clear();
   service->getUniqueKey();
@@ -194,7 +194,7 @@ TEST_F(Leaderboard, OpensOnTheSubmitScreenWithTheRecordInItsBoxes) {
   EXPECT_EQ(board->myScoreLabel->getString(), "My Score:     1234");
   EXPECT_EQ(board->loginLabel->getString(), "Login");
   EXPECT_TRUE(board->postScoreButton->isEnabled());
-  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(sent().empty());
   engine::NotificationCenter::instance().postText("updatescore", "99");
   EXPECT_EQ(board->myScoreLabel->getString(), "My Score:   99");
 }
@@ -314,7 +314,7 @@ TEST_F(Leaderboard, LogoutNeedsNoRequestAndPostScoreKeepsWhatWasTyped) {
   board->loginCallback(nullptr);
   EXPECT_EQ(gameData::getData()->pid, "");
   EXPECT_EQ(board->loginLabel->getString(), "Login");
-  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(sent().empty());
 
   board->nameBox->setText("Newname");
   board->postScoreCallback(nullptr);

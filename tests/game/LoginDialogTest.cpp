@@ -50,7 +50,7 @@ TEST_F(Login, EmptyFieldsSendNothing) {
   EXPECT_EQ(form->messageLabel->getString(), "Enter valid username and password");
   form->editprofileCallback(nullptr);
   EXPECT_EQ(form->messageLabel->getColor(), kRed);
-  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(Login, VerifiedLoginStoresTheAccountAnnouncesItAndCloses) {
@@ -121,7 +121,7 @@ TEST_F(Login, NothingIsSentWhenTheHostCannotEncipher) {
   form->userBox->setText("ann");
   form->passwordBox->setText("pw");
   form->loginCallback(button(LoginDialog::kLogin).get());
-  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(sent().empty());
   EXPECT_EQ(form->messageLabel->getColor(), kRed);
   EXPECT_NE(form->messageLabel->getString(), "");
 }

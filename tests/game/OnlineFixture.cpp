@@ -2,7 +2,6 @@
 
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/HostCallbacks.h"
-#include "game/online/OnlineHost.h"
 #include "game/online/ScoreService.h"
 #include "game/state/gameData.h"
 
@@ -24,16 +23,15 @@ OnlineFixture::OnlineFixture() {
       {"leaderboard/pause.png", 800, 1280},      {"leaderboard/leaderlogo.png", 258, 180},
   };
   for (const Picture& p : kPictures) image(p.name, p.width, p.height);
-  OnlineHost& host = onlineHost();
-  host.send = [this](const std::string& command, const std::string& path, const std::string& body) {
-    requests.push_back({command, path, body});
-  };
-  host.encrypt = [this](const std::string& text, const std::string&, const std::string&) {
+  auto host = std::make_unique<RecordingHost>();
+  recorder_ = host.get();
+  host->encryptWith = [this](const std::string& text, const std::string&, const std::string&) {
     return cipherWorks ? "enc(" + text + ")" : std::string();
   };
-  host.decrypt = [](const std::string& text, const std::string&, const std::string&) {
+  host->decryptWith = [](const std::string& text, const std::string&, const std::string&) {
     return text.size() >= 5 && text.rfind("enc(", 0) == 0 ? text.substr(4, text.size() - 5) : std::string();
   };
+  setHost(std::move(host));
   ScoreService::instance().reset();
   gameData* record = gameData::getData();
   record->devid = "dev-1";
@@ -47,16 +45,23 @@ OnlineFixture::OnlineFixture() {
 
 OnlineFixture::~OnlineFixture() {
   engine::NotificationCenter::instance().removeAllObservers(this);
-  resetOnlineHost();
+  setHost(nullptr);
 }
 
 void OnlineFixture::answer(const std::string& command, const std::string& data) {
   hostcallbacks::httpResponse(command, data);
 }
 
+std::vector<SentRequest> OnlineFixture::sent() const {
+  std::vector<SentRequest> out;
+  for (const RecordingHost::Call& call : recorder_->callsOf("executeRequest"))
+    out.push_back({call.args[0], call.args[1], call.args[2]});
+  return out;
+}
+
 std::vector<SentRequest> OnlineFixture::sent(const std::string& command) const {
   std::vector<SentRequest> out;
-  for (const SentRequest& request : requests)
+  for (const SentRequest& request : sent())
     if (request.command == command) out.push_back(request);
   return out;
 }

@@ -8,6 +8,7 @@
 
 #include <rapidjson/document.h>
 
+#include "game/host/RecordingHost.h"
 #include "tests/game/support/ScreenFixture.h"
 
 namespace gametest {
@@ -25,7 +26,8 @@ class OnlineFixture : public ScreenFixture {
 
   // Posts "httpresponse" with the envelope of (command, data) as the host does.
   static void answer(const std::string& command, const std::string& data);
-  // The requests sent with this command word.
+  // The requests sent (with this command word), in order.
+  std::vector<SentRequest> sent() const;
   std::vector<SentRequest> sent(const std::string& command) const;
   // The body of the last request with this command, parsed (null if none).
   rapidjson::Document lastBody(const std::string& command) const;
@@ -33,9 +35,13 @@ class OnlineFixture : public ScreenFixture {
   void record(const std::string& name);
   std::vector<std::string> posted;
 
-  std::vector<SentRequest> requests;
+  // The host the screens talk to during the test.
+  RecordingHost& recorder() const { return *recorder_; }
   // When false the cipher gives back the empty text, as a host that failed.
   bool cipherWorks = true;
+
+ private:
+  RecordingHost* recorder_ = nullptr;
 };
 
 }  // namespace gametest

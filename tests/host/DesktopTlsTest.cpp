@@ -7,9 +7,10 @@
 #include <thread>
 
 #include "engine/platform/NotificationCenter.h"
-#include "game/host/HostNatives.h"
+#include "game/host/GameThread.h"
+#include "game/host/jni/HostNatives.h"
 #include "game/host/JavaInvoke.h"
-#include "game/host/JniText.h"
+#include "game/host/jni/JniText.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/LoopbackServer.h"
 

@@ -7,7 +7,7 @@
 #include "game/host/HostCallbacks.h"
 #include "game/online/LeaderboardScene.h"
 #include "game/online/LoginDialog.h"
-#include "game/online/OnlineHost.h"
+#include "game/host/Host.h"
 #include "game/online/ScoreService.h"
 
 namespace {
@@ -15,13 +15,19 @@ namespace {
 constexpr const char* kCommands[] = {"devkey", "myrank", "topscores", "richest", "profile",
                                      "login",  "pwdreset", "account", "updateprofile", "backup"};
 
+// Sends and records nothing (a fuzz run makes requests by the million); the
+// cipher marks what it sealed.
+struct QuietHost : Host {
+  std::string encrypt(const std::string& text, const std::string&, const std::string&) override {
+    return "sealed:" + text;
+  }
+  std::string decrypt(const std::string& text, const std::string&, const std::string&) override { return text; }
+};
+
 struct OnlineScreens {
   OnlineScreens() {
     engine::Director::getInstance()->setDesignResolutionSize(800, 1280);
-    OnlineHost& host = onlineHost();
-    host.send = [](const std::string&, const std::string&, const std::string&) {};
-    host.encrypt = [](const std::string& text, const std::string&, const std::string&) { return "sealed:" + text; };
-    host.decrypt = [](const std::string& text, const std::string&, const std::string&) { return text; };
+    setHost(std::make_unique<QuietHost>());
     LeaderboardScene::UIType = 0;
     board = engine::createNode<LeaderboardScene>();
     if (board) board->showScreen(LeaderboardScene::kAllTime);

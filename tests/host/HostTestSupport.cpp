@@ -8,7 +8,8 @@
 
 #include "desktop/JvmLauncher.h"
 #include "engine/platform/JavaBridge.h"
-#include "game/host/JniText.h"
+#include "game/host/jni/JniHost.h"
+#include "game/host/jni/JniText.h"
 
 // The VM handles SIGSEGV itself (null checks, safepoints): under the address
 // sanitizer let it, and skip leak checks of its arenas.
@@ -91,6 +92,9 @@ JNIEnv* testEnv() {
 }
 
 namespace {
+
+// Every host test speaks to the Java host through the JNI implementation.
+[[maybe_unused]] const bool kJniHostInstalled = (setHost(std::make_unique<JniHost>()), true);
 
 constexpr const char* kHostClass = "com/kv/oy/FSAds";
 

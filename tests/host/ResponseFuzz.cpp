@@ -9,7 +9,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/HostCallbacks.h"
 #include "game/host/JavaInvoke.h"
-#include "game/host/JniText.h"
+#include "game/host/jni/JniText.h"
 #include "game/online/base64.h"
 
 namespace {

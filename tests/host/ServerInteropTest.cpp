@@ -16,7 +16,8 @@
 #include <thread>
 
 #include "engine/platform/NotificationCenter.h"
-#include "game/host/HostNatives.h"
+#include "game/host/GameThread.h"
+#include "game/host/jni/HostNatives.h"
 #include "game/host/JavaInvoke.h"
 #include "game/online/JSONX.h"
 #include "tests/host/HostTestSupport.h"

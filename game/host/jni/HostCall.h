@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "game/host/JniText.h"
+#include "game/host/jni/JniText.h"
 
 namespace hostbridge {
 

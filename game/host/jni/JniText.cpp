@@ -1,4 +1,4 @@
-#include "game/host/JniText.h"
+#include "game/host/jni/JniText.h"
 
 namespace hostbridge {
 namespace {

@@ -1,7 +1,7 @@
 // The exported callbacks Java_com_kv_oy_FSAds_*: each converts its Java
 // arguments to texts on the calling thread and hands the effect to the game
 // thread.
-#include "game/host/HostNatives.h"
+#include "game/host/jni/HostNatives.h"
 
 #include <jni.h>
 
@@ -9,13 +9,13 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/JavaBridge.h"
 #include "game/host/GameThread.h"
-#include "game/host/HostCall.h"
+#include "game/host/jni/JniHost.h"
+#include "game/host/jni/HostCall.h"
 #include "game/host/HostCallbacks.h"
 #include "game/host/HostRecord.h"
-#include "game/host/JniText.h"
+#include "game/host/jni/JniText.h"
 
 using hostbridge::runOnGameThread;
 using hostbridge::toText;
@@ -66,6 +66,7 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK || !env) return JNI_ERR;
   engine::JavaBridge::setJavaVM(vm);
   hostbridge::registerHostNatives(static_cast<JNIEnv*>(env));
+  setHost(std::make_unique<JniHost>());
   hostbridge::installFramePump();
   useGameDataForHost();
   return JNI_VERSION_1_4;
@@ -118,8 +119,7 @@ int registerHostNatives(JNIEnv_* env) {
   return bound;
 }
 
-void pumpHostCallbacks() {
-  markGameThread();
+void drainJavaCallbacks() {
   // The drain is looked up once; a host without one (or without a VM) is
   // noted once and then left alone.
   static std::atomic<bool> missing{false};
@@ -141,16 +141,6 @@ void pumpHostCallbacks() {
     }
     if (host) env->DeleteLocalRef(host);
   }
-  runQueuedTasks();
-}
-
-void installFramePump() {
-  // Replaces an earlier pump, so installing twice runs it once a frame and a
-  // Director reset (which drops every hook) can be followed by a new install.
-  static int hook = -1;
-  auto* director = engine::Director::getInstance();
-  if (hook >= 0) director->removeFrameHook(hook);
-  hook = director->addFrameHook([] { pumpHostCallbacks(); });
 }
 
 }  // namespace hostbridge

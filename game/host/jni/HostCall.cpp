@@ -1,4 +1,4 @@
-#include "game/host/HostCall.h"
+#include "game/host/jni/HostCall.h"
 
 #include <atomic>
 #include <utility>

@@ -1,0 +1,18 @@
+#pragma once
+// The native side of com/kv/oy/FSAds: binding its native callbacks, and
+// asking the Java host for the callbacks it queued.
+struct JNIEnv_;
+
+namespace hostbridge {
+
+// Binds every native callback that the host class declares (RegisterNatives;
+// an exported symbol in an executable is not found by the VM). Returns how many
+// were bound; a callback the class does not declare is skipped and logged.
+int registerHostNatives(JNIEnv_* env);
+
+// On the game thread: asks the Java host to deliver the callbacks it queued
+// (its static "drainCallbacks" "()V", when it has one; a host without one is
+// noted once and then left alone). JniHost::pumpCallbacks.
+void drainJavaCallbacks();
+
+}  // namespace hostbridge
