@@ -27,7 +27,7 @@ namespace {
 constexpr int kWindowWidth = 500;
 constexpr int kWindowHeight = 800;
 constexpr const char* kUsageOptions =
-    "[--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE] [--assets DIR] [options]";
+    "[--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE] [--script-help] [--assets DIR] [options]";
 
 bool isOption(const std::string& arg) { return arg.size() > 2 && arg.rfind("--", 0) == 0; }
 
@@ -66,7 +66,7 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
       hasValue = true;
-    } else if (name != "headless" && i + 1 < args.size() && !isOption(args[i + 1])) {
+    } else if (name != "headless" && name != "script-help" && i + 1 < args.size() && !isOption(args[i + 1])) {
       value = args[++i];
       hasValue = true;
     }
@@ -76,6 +76,8 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
     };
     if (name == "headless") {
       options.headless = true;
+    } else if (name == "script-help") {
+      options.scriptHelp = true;
     } else if (name == "data-dir") {
       if (!needValue()) return false;
       options.dataDir = value;
@@ -109,7 +111,7 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
       options.flags.push_back(name);
     }
   }
-  if (options.headless && options.script.empty()) {
+  if (options.headless && options.script.empty() && !options.scriptHelp) {
     error = "--headless needs --script FILE";
     return false;
   }
@@ -140,6 +142,10 @@ int runMain(int argc, char** argv, Application& app, const AppDescriptor& descri
   if (!parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     std::fprintf(stderr, "%s: %s\nusage: %s %s\n", name, error.c_str(), name, kUsageOptions);
     return 2;
+  }
+  if (options.scriptHelp) {
+    std::fputs(ScriptDriver::help().c_str(), stdout);
+    return 0;
   }
   setDataFolderName(descriptor.dataFolderName);
   if (!options.dataDir.empty()) setDataFolder(options.dataDir);

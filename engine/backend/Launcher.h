@@ -4,9 +4,9 @@
 // then runs the application until the window closes or the script ends.
 //
 //   NAME [--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE]
-//        [--assets DIR] [game options…]
+//        [--script-help] [--assets DIR] [game options…]
 //
-// --headless needs --script. The asset folder is --assets, else the
+// --headless needs --script. --script-help prints the script commands. The asset folder is --assets, else the
 // descriptor's asset variable, else the first "assets" folder found next to or
 // above the executable (the source tree when run from a build folder) or in
 // ../share/NAME/assets beside it, else the source tree's assets/ folder.

@@ -1,16 +1,15 @@
 #pragma once
-// Drives the game from a script, one command a line, with fixed 1/60 s frames:
-//   frames N | wait S | sleep S (real time) | tap X Y | drag X1 Y1 X2 Y2 S | key back|return|backspace
-//   type TEXT | clock +S | shot FILE.png | dump [FILE] | host NAME ARGS… | quit
-// Points are design units from the top-left, y down. A tap is a touch down,
-// one frame, the touch up and one frame; a drag moves the touch every frame
-// over S seconds, then lifts it and runs one frame; key and type run one
-// frame after delivering. "#" starts a comment line. Arguments may be
-// double-quoted ("a b", with \" \\ \n escapes). A bad line stops the script
-// with "FILE:LINE: reason" on stderr and exit status 2.
+// Drives the game from a script, one command a line, with fixed 1/60 s frames.
+// The commands are the table in ScriptDriver.cpp; help() lists them (the
+// launcher prints it for --script-help). Points are design units from the
+// top-left, y down. "#" starts a comment line. Arguments may be double-quoted
+// ("a b", with \" \\ \n escapes). A bad line, or an `until` whose time runs
+// out, stops the script with "FILE:LINE: reason" on stderr and exit status 2.
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Geometry.h"
 
 namespace engine {
 
@@ -36,15 +35,48 @@ class ScriptDriver {
   // Splits a line into words, honouring double quotes.
   static bool tokenize(const std::string& line, std::vector<std::string>& words, std::string& error);
 
+  // The script language: one line per command, its arguments and what it does.
+  static std::string help();
+
+  // One script line: its words (the command first) and the text after the
+  // command word as written.
+  struct Line {
+    const std::vector<std::string>& words;
+    const std::string& rest;
+  };
+
  private:
-  bool runCommand(const std::vector<std::string>& words, const std::string& rest, std::string& error, bool& quit);
+  struct Command;
+  static const std::vector<Command>& commands();
+  bool runCommand(const Line& line, std::string& error);
+
+  bool framesCommand(const Line& line, std::string& error);
+  bool waitCommand(const Line& line, std::string& error);
+  bool sleepCommand(const Line& line, std::string& error);
+  bool untilCommand(const Line& line, std::string& error);
+  bool tapCommand(const Line& line, std::string& error);
+  bool dragCommand(const Line& line, std::string& error);
+  bool keyCommand(const Line& line, std::string& error);
+  bool typeCommand(const Line& line, std::string& error);
+  bool clockCommand(const Line& line, std::string& error);
+  bool shotCommand(const Line& line, std::string& error);
+  bool dumpCommand(const Line& line, std::string& error);
+  bool hostCommand(const Line& line, std::string& error);
+  bool quitCommand(const Line& line, std::string& error);
+
   void frames(int count);
   void frame();
+  // A script point (top-left origin, y down) in design units (y up).
+  Vec2 designPoint(double x, double y) const;
+  // One frame per 1/60 s of the wall clock until done() or the time is up;
+  // true when done() held.
+  bool realTimeFrames(double seconds, const std::function<bool()>& done);
 
   Director& director_;
   RenderTarget& target_;
   bool drawEveryFrame_;
   std::function<void()> onQuit_;
+  bool quit_ = false;
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@ struct LaunchOptions {
   std::optional<uint64_t> seed;
   std::optional<double> clock;
   std::string script;
+  bool scriptHelp = false;  // --script-help: print the script commands and stop
   std::string assetDir;
   std::map<std::string, std::string> values;
   std::vector<std::string> flags;

@@ -123,6 +123,17 @@ TEST(AppDescriptor, NamesTheAssetVariableAndTheDataFolder) {
   else ::unsetenv("XDG_DATA_HOME");
 }
 
+TEST_F(Launch, ScriptHelpListsTheCommandsWithoutLaunching) {
+  RecordingApp app;
+  testing::internal::CaptureStdout();
+  const char* args[] = {"enginetest", "--headless", "--script-help"};
+  EXPECT_EQ(runMain(3, const_cast<char**>(args), app, kTestApp), 0);
+  const std::string help = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(app.launched, 0);
+  EXPECT_NE(help.find("\n  until CONDITION S "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  tap X Y "), std::string::npos) << help;
+}
+
 TEST_F(Launch, FrameHooksRunAtTheStartOfEachFrameUntilRemoved) {
   auto* director = Director::getInstance();
   director->reset();

@@ -26,6 +26,11 @@ class Probe : public Layer, public TextInputTarget {
   void insertText(std::string_view text) override { typed += text; }
   void deleteBackward() override {}
   void returnPressed() override { events.push_back("return"); }
+  void inspect(JsonWriter& out) const override {
+    out.Key("ready");
+    out.Bool(ready);
+  }
+  bool ready = false;
   static std::string point(Vec2 p) { return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)); }
   std::vector<std::string> events;
   std::string typed;
@@ -104,6 +109,46 @@ TEST_F(Driver, QuitStopsTheScriptAndShotWritesAPng) {
   ASSERT_EQ(run("shot " + shot + "\nquit\nfly away\n"), 0);
   EXPECT_GT(std::filesystem::file_size(shot), 100u);
   EXPECT_EQ(quits, 1);
+}
+
+// `until` runs frames only until the condition holds, and names its line
+// when the time runs out.
+TEST_F(Driver, UntilWaitsForTheConditionOrFailsWithItsLine) {
+  probe->scheduleOnce([this](float) { probe->ready = true; }, 0.25f, "ready");
+  const unsigned before = director()->getTotalFrames();
+  ASSERT_EQ(run("until state.ready=true 10\n"), 0);
+  const unsigned waited = director()->getTotalFrames() - before;
+  EXPECT_GE(waited, 15u);
+  EXPECT_LE(waited, 16u) << "until stops on the frame the condition holds";
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run("frames 1\nuntil state.ready=false 0.1\nquit\n"), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("t.script:2: until: state.ready=false still does not hold after 0.1 s"),
+            std::string::npos);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run("until state.ready 1\n"), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("t.script:1: until: state conditions read"), std::string::npos);
+}
+
+TEST_F(Driver, ArgumentCountsComeFromTheCommandTable) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"tap 10", "tap takes 2 arguments (tap X Y)"},
+      {"dump a b", "dump takes at most 1 argument (dump [FILE])"},
+      {"type", "type takes at least 1 argument (type TEXT)"},
+      {"quit now", "quit takes 0 arguments (quit)"},
+      {"until \"Logged in\"", "until takes 2 arguments (until CONDITION S)"},
+      {"key left", "unknown key: left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(std::string(c.line) + "\n"), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("t.script:1: ") + c.message), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include "engine/backend/DumpCondition.h"
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+bool parseNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(value);
+}
+
+bool equals(const rapidjson::Value& member, const std::string& wanted) {
+  if (member.IsString()) return wanted == member.GetString();
+  if (member.IsBool()) return wanted == (member.GetBool() ? "true" : "false");
+  if (member.IsNull()) return wanted == "null";
+  if (member.IsNumber()) {
+    double number = 0;
+    return parseNumber(wanted, number) && number == member.GetDouble();
+  }
+  return false;  // arrays and objects are not compared
+}
+
+bool anyTextContains(const rapidjson::Value& nodes, const std::string& wanted) {
+  if (!nodes.IsArray()) return false;
+  for (const auto& node : nodes.GetArray()) {
+    if (!node.IsObject()) continue;
+    auto visible = node.FindMember("visible");
+    if (visible != node.MemberEnd() && visible->value.IsBool() && !visible->value.GetBool()) continue;
+    auto text = node.FindMember("text");
+    if (text != node.MemberEnd() && text->value.IsString() &&
+        std::string(text->value.GetString(), text->value.GetStringLength()).find(wanted) != std::string::npos)
+      return true;
+    auto children = node.FindMember("children");
+    if (children != node.MemberEnd() && anyTextContains(children->value, wanted)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DumpCondition::parse(const std::string& text, DumpCondition& out, std::string& error) {
+  out = DumpCondition();
+  out.text_ = text;
+  if (text.empty()) {
+    error = "an empty condition";
+    return false;
+  }
+  if (text.rfind("state.", 0) != 0) return true;
+  const size_t op = text.find('=');
+  if (op == std::string::npos) {
+    error = "state conditions read state.KEY=VALUE or state.KEY!=VALUE: " + text;
+    return false;
+  }
+  out.negated_ = op > 0 && text[op - 1] == '!';
+  const std::string path = text.substr(6, op - 6 - (out.negated_ ? 1 : 0));
+  out.value_ = text.substr(op + 1);
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t dot = path.find('.', start);
+    const std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (key.empty()) {
+      error = "a state condition needs a key in every place: " + text;
+      return false;
+    }
+    out.path_.push_back(key);
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return true;
+}
+
+bool DumpCondition::holds(const std::string& dumpJson) const {
+  rapidjson::Document dump;
+  dump.Parse(dumpJson.c_str(), dumpJson.size());
+  if (dump.HasParseError() || !dump.IsObject()) return false;
+  if (path_.empty()) {
+    auto nodes = dump.FindMember("nodes");
+    return nodes != dump.MemberEnd() && anyTextContains(nodes->value, text_);
+  }
+  auto state = dump.FindMember("state");
+  if (state == dump.MemberEnd()) return negated_;
+  const rapidjson::Value* at = &state->value;
+  for (const auto& key : path_) {
+    if (!at->IsObject()) return negated_;
+    auto member = at->FindMember(key.c_str());
+    if (member == at->MemberEnd()) return negated_;
+    at = &member->value;
+  }
+  return equals(*at, value_) != negated_;
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// A condition on the scene dump, for scripts that wait for something to
+// happen (an answer from a server, a screen to open):
+//   state.KEY=VALUE    the running screen's state member KEY (dots reach into
+//   state.KEY!=VALUE   nested objects: state.a.b) is / is not VALUE; strings
+//                      compare by their text, numbers by value, and true,
+//                      false and null by name; a missing KEY is never equal
+//   TEXT               a visible node's text contains TEXT
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class DumpCondition {
+ public:
+  // False with a reason when the condition is malformed.
+  static bool parse(const std::string& text, DumpCondition& out, std::string& error);
+
+  // Whether the condition holds on one dump line (see SceneDump.h).
+  bool holds(const std::string& dumpJson) const;
+  // The condition as written.
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::vector<std::string> path_;  // empty for a TEXT condition
+  std::string value_;
+  bool negated_ = false;
+};
+
+}  // namespace engine

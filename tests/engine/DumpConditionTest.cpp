@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "engine/backend/DumpCondition.h"
+
+namespace {
+
+using engine::DumpCondition;
+
+const char* const kDump =
+    R"({"frame":9,"scene":"LoginDialog","state":{"screen":"LoginDialog","credits":1500,"dialog":null,)"
+    R"("open":true,"bonus":{"round":2}},"nodes":[{"type":"Label","visible":true,"text":"Logged in as noor"},)"
+    R"({"type":"Label","visible":false,"text":"Hidden words"},)"
+    R"({"type":"Node","visible":true,"children":[{"type":"Label","visible":true,"text":"Deep inside"}]}]})";
+
+TEST(DumpCondition, StateMembersAndVisibleTextsAreRead) {
+  struct Case {
+    const char* condition;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"Logged in", true},
+      {"as noor", true},
+      {"Hidden words", false},  // not visible
+      {"Deep inside", true},    // a child's text
+      {"Logged out", false},
+      {"state.screen=LoginDialog", true},
+      {"state.screen=Login", false},
+      {"state.screen!=gameScene", true},
+      {"state.screen!=LoginDialog", false},
+      {"state.credits=1500", true},
+      {"state.credits=1500.0", true},
+      {"state.credits=150", false},
+      {"state.credits=many", false},
+      {"state.dialog=null", true},
+      {"state.open=true", true},
+      {"state.open=1", false},
+      {"state.bonus.round=2", true},
+      {"state.bonus.round.x=2", false},
+      {"state.missing=x", false},
+      {"state.missing!=x", true},
+      {"state.bonus={}", false},  // objects are not compared
+      {"state.screen=", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.condition);
+    DumpCondition condition;
+    std::string error;
+    ASSERT_TRUE(DumpCondition::parse(c.condition, condition, error)) << error;
+    EXPECT_EQ(condition.holds(kDump), c.holds);
+  }
+}
+
+TEST(DumpCondition, MalformedConditionsAndDumpsAreRefused) {
+  for (const char* bad : {"", "state.screen", "state..a=1", "state.=1", "state.a.=1"}) {
+    SCOPED_TRACE(bad);
+    DumpCondition condition;
+    std::string error;
+    EXPECT_FALSE(DumpCondition::parse(bad, condition, error));
+    EXPECT_FALSE(error.empty());
+  }
+  DumpCondition condition;
+  std::string error;
+  ASSERT_TRUE(DumpCondition::parse("Logged in", condition, error));
+  EXPECT_FALSE(condition.holds("{\"nodes\":[{\"text\":\"Logged in\""));  // cut short
+  EXPECT_FALSE(condition.holds("[]"));
+}
+
+}  // namespace
