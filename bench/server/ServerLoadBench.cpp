@@ -164,7 +164,9 @@ int main(int argc, char** argv) {
   const auto* pub = reinterpret_cast<const unsigned char*>(serverPublic.data());
   if (!db || !ranks || !cipher.ready()) return 1;
   api::Api api({settings, *db, *ranks, cipher, [] { return static_cast<std::int64_t>(std::time(nullptr)); }});
-  http::HttpServer server({"127.0.0.1", 0, 8, "", ""}, api);
+  http::ServerOptions options;
+  options.threads = 8;
+  http::HttpServer server(options, api);
   std::string error;
   if (!server.open(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
