@@ -61,7 +61,8 @@ DesktopHost::DesktopHost(int argc, char** argv) {
     JvmOptions jvm;
     jvm.classPath = hostJar();
     jvm.dataFolder = engine::dataFolder();
-    jvm.server = options.value("server");
+    jvm.server = settings.server;
+    jvm.credential = settings.credential;
     jvm.heapMb = settings.jvmHeapMb;
     started_ = startJvm(jvm);
   }

@@ -69,7 +69,6 @@ bool startJvm(const JvmOptions& options) {
       "-Xrs",
       "-Dornaly.dataDir=" + options.dataFolder,
   };
-  if (!options.server.empty()) texts.push_back("-Dornaly.server=" + options.server);
   texts.insert(texts.end(), options.extraOptions.begin(), options.extraOptions.end());
   std::vector<JavaVMOption> jvmOptions;
   for (auto& text : texts) jvmOptions.push_back({text.data(), nullptr});
@@ -87,6 +86,7 @@ bool startJvm(const JvmOptions& options) {
   engine::JavaBridge::setJavaVM(vm);
   hostbridge::markGameThread();
   int bound = hostbridge::registerHostNatives(static_cast<JNIEnv*>(envPointer));
+  hostbridge::handOverSettings(static_cast<JNIEnv*>(envPointer), options.server, options.credential);
   engine::logf(engine::LogLevel::Info, kTag, "Java host started (%d callbacks bound)", bound);
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "desktop/JvmLauncher.h"
 #include "engine/platform/JavaBridge.h"
+#include "game/host/HostSettings.h"
 #include "game/host/jni/JniHost.h"
 #include "game/host/jni/JniText.h"
 
@@ -75,7 +76,11 @@ bool useVm(const std::string& classPath, const std::string& server, const std::v
   if (started) return current == terms;
   desktop::JvmOptions options;
   options.classPath = classPath;
-  options.server = server;
+  // The settings the game would hand over: its own reading of the folder and
+  // the environment, the server given here winning.
+  const HostSettings settings = loadHostSettings(vmDataFolder(), server);
+  options.server = settings.server;
+  options.credential = settings.credential;
   options.dataFolder = vmDataFolder();
   options.heapMb = 32;
   options.extraOptions = extraOptions;

@@ -143,4 +143,25 @@ void drainJavaCallbacks() {
   }
 }
 
+bool handOverSettings(JNIEnv_* env, const std::string& server, const std::string& credential) {
+  jclass host = env ? engine::JavaBridge::findClass(env, kHostClass) : nullptr;
+  if (!host) return false;
+  jmethodID configure = env->GetStaticMethodID(host, "configure", "(Ljava/lang/String;Ljava/lang/String;)V");
+  bool handed = false;
+  if (!configure) {
+    env->ExceptionClear();
+    engine::logf(engine::LogLevel::Debug, kLogTag, "host class takes no settings (no %s.configure)", kHostClass);
+  } else {
+    JavaStrings strings(env);
+    jstring jServer = strings.make(server);
+    jstring jCredential = strings.make(credential);
+    if (!strings.failed()) {
+      env->CallStaticVoidMethod(host, configure, jServer, jCredential);
+      handed = !clearHostException(env, "configure");
+    }
+  }
+  env->DeleteLocalRef(host);
+  return handed;
+}
+
 }  // namespace hostbridge

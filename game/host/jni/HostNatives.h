@@ -1,6 +1,8 @@
 #pragma once
 // The native side of com/kv/oy/FSAds: binding its native callbacks, and
 // asking the Java host for the callbacks it queued.
+#include <string>
+
 struct JNIEnv_;
 
 namespace hostbridge {
@@ -14,5 +16,11 @@ int registerHostNatives(JNIEnv_* env);
 // (its static "drainCallbacks" "()V", when it has one; a host without one is
 // noted once and then left alone). JniHost::pumpCallbacks.
 void drainJavaCallbacks();
+
+// Hands the game's settings to the Java host (its static "configure"
+// "(Ljava/lang/String;Ljava/lang/String;)V": the server URL and the request
+// credential), so the host never reads ornaly.conf itself. False, logged, for
+// a host class without it.
+bool handOverSettings(JNIEnv_* env, const std::string& server, const std::string& credential);
 
 }  // namespace hostbridge

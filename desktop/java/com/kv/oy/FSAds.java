@@ -17,7 +17,7 @@ import java.util.concurrent.atomic.AtomicInteger;
  * by calling drainCallbacks.
  */
 public final class FSAds {
-    private static final HostSettings SETTINGS = HostSettings.load();
+    private static final HostSettings SETTINGS = HostSettings.forLaunch();
     private static final ConcurrentLinkedQueue<Runnable> CALLBACKS = new ConcurrentLinkedQueue<>();
     private static final AtomicInteger WORKER_NUMBER = new AtomicInteger();
     private static final ExecutorService NETWORK = Executors.newFixedThreadPool(4, task -> {
@@ -34,6 +34,11 @@ public final class FSAds {
     }
 
     private FSAds() {}
+
+    /** The game hands over its settings once the VM runs, before any request. */
+    static void configure(String server, String credential) {
+        SETTINGS.configure(server, credential);
+    }
 
     // Callbacks into the game (bound by the game with RegisterNatives).
     static native void ApiHTTPResponse(String command, String data);

@@ -1,38 +1,32 @@
 package com.kv.oy;
 
-import java.io.IOException;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.List;
 
 /**
- * The desktop host's settings: "ornaly.conf" in the data folder ("key = value"
- * lines, "#" comments), overridden by ORNALY_SERVER, ORNALY_CREDENTIAL,
- * ORNALY_MODULUS and ORNALY_DELEMENT, and the server by the launcher's
- * --server (system property "ornaly.server"). The data folder is the system
- * property "ornaly.dataDir" set by the launcher.
+ * The desktop host's settings. The game reads them (ornaly.conf in the data
+ * folder, the ORNALY_* environment variables, --server) and hands the server
+ * URL and the request credential over through FSAds.configure once the VM
+ * runs; the host reads no settings file of its own, so the two sides cannot
+ * disagree. The data folder is the system property "ornaly.dataDir" set by
+ * the launcher.
  */
 final class HostSettings {
     final Path dataFolder;
-    String server = "http://127.0.0.1:8080";
-    String credential = "";
-    String modulus = "";
-    String delement = "";
+    volatile String server = "http://127.0.0.1:8080";
+    volatile String credential = "";
 
     private HostSettings(Path dataFolder) {
         this.dataFolder = dataFolder;
     }
 
-    static HostSettings load() {
-        HostSettings settings = new HostSettings(dataFolderPath());
-        settings.readFile(settings.dataFolder.resolve("ornaly.conf"));
-        settings.apply("server", System.getenv("ORNALY_SERVER"));
-        settings.apply("credential", System.getenv("ORNALY_CREDENTIAL"));
-        settings.apply("modulus", System.getenv("ORNALY_MODULUS"));
-        settings.apply("delement", System.getenv("ORNALY_DELEMENT"));
-        settings.apply("server", System.getProperty("ornaly.server"));
-        return settings;
+    static HostSettings forLaunch() {
+        return new HostSettings(dataFolderPath());
+    }
+
+    /** The game's settings; a null text keeps the current value. */
+    void configure(String serverUrl, String requestCredential) {
+        if (serverUrl != null && !serverUrl.isBlank()) server = serverUrl.strip();
+        if (requestCredential != null) credential = requestCredential.strip();
     }
 
     private static Path dataFolderPath() {
@@ -43,31 +37,5 @@ final class HostSettings {
                                                    : System.getProperty("user.home") + "/.local/share/ornaly";
         }
         return Path.of(folder).toAbsolutePath().normalize();
-    }
-
-    private void readFile(Path file) {
-        if (!Files.isRegularFile(file)) return;
-        try {
-            List<String> lines = Files.readAllLines(file, StandardCharsets.UTF_8);
-            for (String line : lines) {
-                String text = line.strip();
-                int equals = text.indexOf('=');
-                if (text.isEmpty() || text.startsWith("#") || equals < 0) continue;
-                apply(text.substring(0, equals).strip(), text.substring(equals + 1).strip());
-            }
-        } catch (IOException e) {
-            HostLog.record("settings", "cannot read ornaly.conf: " + e.getClass().getSimpleName());
-        }
-    }
-
-    private void apply(String key, String value) {
-        if (value == null || value.isEmpty()) return;
-        switch (key) {
-            case "server" -> server = value.strip();
-            case "credential" -> credential = value.strip();
-            case "modulus" -> modulus = value.strip();
-            case "delement" -> delement = value.strip();
-            default -> { }  // settings of the game itself (jvm_heap_mb)
-        }
     }
 }
