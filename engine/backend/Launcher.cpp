@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/backend/RenderTarget.h"
 #include "engine/backend/ScriptDriver.h"
+#include "engine/backend/StopSignals.h"
 #include "engine/backend/WindowLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/Seams.h"
@@ -27,7 +29,8 @@ namespace {
 constexpr int kWindowWidth = 500;
 constexpr int kWindowHeight = 800;
 constexpr const char* kUsageOptions =
-    "[--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE] [--script-help] [--assets DIR] [options]";
+    "[--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE] [--script-help] [--assets DIR] [--verbose]"
+    " [options]";
 
 bool isOption(const std::string& arg) { return arg.size() > 2 && arg.rfind("--", 0) == 0; }
 
@@ -118,6 +121,19 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& opt
   return true;
 }
 
+LogLevel logLevelFor(const LaunchOptions& options, const AppDescriptor& descriptor) {
+  if (options.has("verbose")) return LogLevel::Debug;
+  const char* env = descriptor.logVariable.empty() ? nullptr : std::getenv(descriptor.logVariable.c_str());
+  const std::string_view wanted = env ? env : "";
+  if (wanted == "debug") return LogLevel::Debug;
+  if (wanted == "warn" || wanted == "warning") return LogLevel::Warn;
+  if (wanted == "error") return LogLevel::Error;
+  if (!wanted.empty() && wanted != "info")
+    logf(LogLevel::Warn, "engine", "%s=%s is not a level (debug, info, warn, error); using info",
+         descriptor.logVariable.c_str(), env);
+  return LogLevel::Info;
+}
+
 std::string findAssetFolder(const LaunchOptions& options, const AppDescriptor& descriptor) {
   if (!options.assetDir.empty()) return options.assetDir;
   if (!descriptor.assetVariable.empty()) {
@@ -148,10 +164,12 @@ int runMain(int argc, char** argv, Application& app, const AppDescriptor& descri
     return 0;
   }
   setDataFolderName(descriptor.dataFolderName);
+  setLogLevel(logLevelFor(options, descriptor));
   if (!options.dataDir.empty()) setDataFolder(options.dataDir);
   if (options.seed) seedRandom(*options.seed);
   if (options.clock) setScriptedClock(*options.clock);
 
+  catchStopSignals();
   if (options.headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -162,6 +180,7 @@ int runMain(int argc, char** argv, Application& app, const AppDescriptor& descri
   }
   const std::string assets = findAssetFolder(options, descriptor);
   if (!isFolder(assets)) logf(LogLevel::Warn, "engine", "asset folder %s not found", assets.c_str());
+  logf(LogLevel::Debug, "engine", "assets from %s", assets.c_str());
   FileUtils::getInstance()->setDefaultResourceRootPath(assets);
 
   auto* director = Director::getInstance();
@@ -180,6 +199,10 @@ int runMain(int argc, char** argv, Application& app, const AppDescriptor& descri
     return 1;
   }
 
+  // A stop signal ends the run at the next frame, as closing the window does.
+  director->addFrameHook([director] {
+    if (stopSignal()) director->end();
+  });
   const std::string script = options.script;
   app.setOptions(std::move(options));
   int status = 0;
@@ -197,6 +220,8 @@ int runMain(int argc, char** argv, Application& app, const AppDescriptor& descri
   shutdownEngine();
   target.reset();
   SDL_Quit();
+  // Interrupted runs tell their caller so, the way a shell does.
+  if (stopSignal() && status == 0) status = 128 + stopSignal();
   return status;
 }
 

@@ -4,7 +4,7 @@
 // then runs the application until the window closes or the script ends.
 //
 //   NAME [--headless] [--data-dir D] [--seed N] [--clock T] [--script FILE]
-//        [--script-help] [--assets DIR] [game options…]
+//        [--script-help] [--assets DIR] [--verbose] [game options…]
 //
 // --headless needs --script. --script-help prints the script commands. The asset folder is --assets, else the
 // descriptor's asset variable, else the first "assets" folder found next to or
@@ -15,12 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 
 namespace engine {
 
 // False with a reason when the command line is malformed.
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& options, std::string& error);
+
+// The log's threshold for a run: debug lines with --verbose or the
+// descriptor's log variable set to "debug", else the level that variable
+// names (info, warn, error), else info. Warnings and errors always show.
+LogLevel logLevelFor(const LaunchOptions& options, const AppDescriptor& descriptor);
 
 // The asset folder for these options (may not exist).
 std::string findAssetFolder(const LaunchOptions& options, const AppDescriptor& descriptor);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/backend/RenderTarget.h"
+#include "engine/backend/StopSignals.h"
 #include "engine/runtime/Director.h"
 
 namespace engine {
@@ -72,7 +73,7 @@ void runWindowLoop(WindowTarget& window, AppLifecycle& lifecycle) {
   Uint64 last = SDL_GetPerformanceCounter();
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   bool open = true;
-  while (open && !director->isEnding()) {
+  while (open && !director->isEnding() && !stopSignal()) {
     SDL_Event event;
     while (open && SDL_PollEvent(&event)) open = handleWindowEvent(event, window, lifecycle);
     if (!open) break;

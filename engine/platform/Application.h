@@ -34,13 +34,15 @@ struct LaunchOptions {
 
 // What the launcher needs to know of the program it runs, so that the engine
 // names nothing itself: the command name in messages, the window title, the
-// data folder's name under $XDG_DATA_HOME (or ~/.local/share) and the
-// environment variable that may name the asset folder.
+// data folder's name under $XDG_DATA_HOME (or ~/.local/share), the
+// environment variable that may name the asset folder and the one that may
+// set the log's level.
 struct AppDescriptor {
   std::string name;
   std::string title;
   std::string dataFolderName;
   std::string assetVariable;
+  std::string logVariable = {};
 };
 
 class Application {
