@@ -130,16 +130,12 @@ int serve(const Options& o) {
     std::fprintf(stderr, "ornaly-server: no request credential: set \"credential\" or ORNALY_CREDENTIAL\n");
     return 2;
   }
-  http::ServerOptions http;
-  if (!splitListen(settings->listen, http)) {
+  http::ServerOptions listen;
+  if (!splitListen(settings->listen, listen)) {
     std::fprintf(stderr, "ornaly-server: bad listen address \"%s\"\n", settings->listen.c_str());
     return 2;
   }
-  http.threads = settings->threads;
-  http.certificateFile = settings->tlsCertificate;
-  http.privateKeyFile = settings->tlsPrivateKey;
-  http.corsOrigins = settings->corsOrigins;
-  http.webRoot = settings->webRoot;
+  http::ServerOptions http = http::optionsFor(*settings, listen.host, listen.port);
 
   auto db = openStore(*settings);
   if (!db) {

@@ -161,7 +161,7 @@ const std::map<std::string, Setter>& setters() {
       {"audit_devices", [](Settings& s, const std::string& v) {
          return number(v, s.auditDevices, std::int64_t{1}, std::int64_t{1'000'000});
        }},
-      // The HTTP front: browsers.
+      // The HTTP front: browsers, connections.
       {"cors_origins", [](Settings& s, const std::string& v) {
          s.corsOrigins.clear();
          std::istringstream list(v);
@@ -174,6 +174,11 @@ const std::map<std::string, Setter>& setters() {
          return true;
        }},
       {"web_root", text(&Settings::webRoot)},
+      {"max_connections", [](Settings& s, const std::string& v) { return number(v, s.maxConnections, std::size_t{1}, std::size_t{1'000'000}); }},
+      {"max_connections_per_client", [](Settings& s, const std::string& v) { return number(v, s.maxConnectionsPerClient, std::size_t{0}, std::size_t{1'000'000}); }},
+      {"idle_timeout_seconds", [](Settings& s, const std::string& v) { return number(v, s.idleTimeoutSeconds, 1, 3600); }},
+      {"header_timeout_seconds", [](Settings& s, const std::string& v) { return number(v, s.headerTimeoutSeconds, 1, 3600); }},
+      {"body_timeout_seconds", [](Settings& s, const std::string& v) { return number(v, s.bodyTimeoutSeconds, 1, 3600); }},
   };
   return table;
 }

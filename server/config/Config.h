@@ -57,9 +57,14 @@ struct Settings {
   std::int64_t coinsAddedPerDay = 200;
   std::int64_t auditDevices = 5;
 
-  // The HTTP front: browsers.
+  // The HTTP front: browsers, connections.
   std::vector<std::string> corsOrigins;  // pages on these origins may call the server ("https://host:port")
   std::string webRoot;  // folder of the browser page, served for GET and HEAD; empty: none
+  std::size_t maxConnections = 10000;  // at once (fewer when the open-file limit is lower)
+  std::size_t maxConnectionsPerClient = 256;  // from one address, trusted proxies exempt; 0: any
+  int idleTimeoutSeconds = 30;  // waiting for the first byte of a request
+  int headerTimeoutSeconds = 10;  // then for the rest of its head
+  int bodyTimeoutSeconds = 10;  // then for its body
 };
 
 struct Loaded {

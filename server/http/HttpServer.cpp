@@ -1,22 +1,32 @@
 // The one Beast translation unit of the server (each costs long to compile).
+//
+// A connection reads into one buffer and feeds Beast's parser from it; the
+// parser keeps only what the server uses (method, target, a few headers, the
+// body) in strings the connection reuses, so a request allocates nothing
+// here. Answers are written by hand into one reused buffer: every complete
+// request already buffered (pipelined) is answered before the one write that
+// sends them all.
 #include <utility>  // before any asio header (Boost 1.74 with GCC 12 in C++20)
 
 #include "server/http/HttpServer.h"
 
+#include "server/http/ConnectionLimits.h"
 #include "server/http/Cors.h"
 #include "server/http/WebRoot.h"
 #include "server/log/ServerLog.h"
 
 #include <boost/asio.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -28,12 +38,14 @@ namespace beast = boost::beast;
 namespace bhttp = beast::http;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
+using SteadyClock = std::chrono::steady_clock;
 
-constexpr auto kIdleTimeout = std::chrono::seconds(30);
 constexpr std::uint32_t kHeaderLimit = 16 * 1024;
+constexpr auto kWriteTimeout = std::chrono::seconds(30);
+constexpr std::size_t kPipelinedAnswerBytes = 64 * 1024;  // answers gathered before a write
+constexpr std::size_t kReadSize = 8 * 1024;
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
-beast::string_view beastView(std::string_view text) { return {text.data(), text.size()}; }
 
 // What every connection of the server shares.
 struct Shared {
@@ -42,7 +54,96 @@ struct Shared {
   const std::atomic<bool>& stopping;
   const CorsPolicy& cors;
   WebRoot* web;  // nullptr: no files served
+  std::chrono::seconds idleTimeout;
+  std::chrono::seconds headerTimeout;
+  std::chrono::seconds bodyTimeout;
 };
+
+// The parts of a request the server uses, in strings a connection keeps
+// from one request to the next (their capacity stays).
+struct RequestParts {
+  bhttp::verb method = bhttp::verb::unknown;
+  std::string methodText, target, credential, forwardedFor, origin, acceptEncoding, ifNoneMatch, body;
+  bool preflight = false;  // Access-Control-Request-Method present
+
+  void clear() {
+    method = bhttp::verb::unknown;
+    for (auto* text : {&methodText, &target, &credential, &forwardedFor, &origin, &acceptEncoding, &ifNoneMatch, &body})
+      text->clear();
+    preflight = false;
+  }
+};
+
+// Beast's request parser, keeping the fields above and nothing else.
+class RequestParser : public bhttp::basic_parser<true> {
+ public:
+  explicit RequestParser(RequestParts& parts) : parts_(parts) {
+    parts_.clear();
+    body_limit(api::kBodyLimit);
+    header_limit(kHeaderLimit);
+    eager(true);
+  }
+
+ private:
+  void on_request_impl(bhttp::verb method, beast::string_view methodText, beast::string_view target, int,
+                       beast::error_code&) override {
+    parts_.method = method;
+    parts_.methodText.assign(methodText.data(), methodText.size());
+    parts_.target.assign(target.data(), target.size());
+  }
+
+  void on_response_impl(int, beast::string_view, int, beast::error_code&) override {}
+
+  void on_field_impl(bhttp::field name, beast::string_view nameText, beast::string_view value,
+                     beast::error_code&) override {
+    auto first = [&](std::string& into) {
+      if (into.empty()) into.assign(value.data(), value.size());
+    };
+    switch (name) {
+      case bhttp::field::origin: return first(parts_.origin);
+      case bhttp::field::accept_encoding: return first(parts_.acceptEncoding);
+      case bhttp::field::if_none_match: return first(parts_.ifNoneMatch);
+      case bhttp::field::access_control_request_method: parts_.preflight = true; return;
+      case bhttp::field::unknown: break;  // Beast knows neither name below
+      default: return;
+    }
+    if (beast::iequals(nameText, "KelvoraAuth")) return first(parts_.credential);
+    // Every X-Forwarded-For line counts, in order (a proxy may append its own
+    // line instead of extending the client's).
+    if (beast::iequals(nameText, "X-Forwarded-For")) {
+      if (!parts_.forwardedFor.empty()) parts_.forwardedFor += ", ";
+      parts_.forwardedFor.append(value.data(), value.size());
+    }
+  }
+
+  void on_header_impl(beast::error_code&) override {}
+
+  void on_body_init_impl(const boost::optional<std::uint64_t>& length, beast::error_code&) override {
+    if (length) parts_.body.reserve(static_cast<std::size_t>(*length));
+  }
+
+  std::size_t on_body_impl(beast::string_view data, beast::error_code&) override {
+    parts_.body.append(data.data(), data.size());
+    return data.size();
+  }
+
+  void on_chunk_header_impl(std::uint64_t, beast::string_view, beast::error_code&) override {}
+
+  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view data, beast::error_code&) override {
+    return on_body_impl(data, ignored_);
+  }
+
+  void on_finish_impl(beast::error_code&) override {}
+
+  RequestParts& parts_;
+  beast::error_code ignored_;
+};
+
+void appendNumber(std::string& out, std::uint64_t value) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
 
 class SessionBase {
  public:
@@ -63,140 +164,221 @@ struct Worker {
 template <class Stream>
 class Session : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
  public:
-  Session(Stream stream, Shared& shared) : stream_(std::move(stream)), shared_(shared) {
-    beast::error_code ec;
-    auto peer = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
-    client_ = ec ? "unknown" : peer.address().to_string();
+  Session(Stream stream, Shared& shared, std::string client, std::unique_ptr<ConnectionLimits::Slot> slot)
+      : stream_(std::move(stream)), shared_(shared), client_(std::move(client)), slot_(std::move(slot)) {
+    buffer_.max_size(kHeaderLimit + api::kBodyLimit + kReadSize);
   }
 
   void start() {
     if constexpr (isTls) {
-      beast::get_lowest_layer(stream_).expires_after(kIdleTimeout);
+      beast::get_lowest_layer(stream_).expires_after(shared_.headerTimeout);
       stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
         if (ec) return self->close();
-        self->read();
+        self->process();
       });
     } else {
-      read();
+      process();
     }
   }
 
   void stopWhenIdle() override {
-    closeAfterAnswer_ = true;
+    closing_ = true;
     if (reading_) beast::get_lowest_layer(stream_).socket().close();
   }
 
  private:
   static constexpr bool isTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-  void read() {
-    if (closeAfterAnswer_ || shared_.stopping.load()) return close();
-    parser_.emplace();
-    allowedOrigin_.clear();
-    parser_->body_limit(api::kBodyLimit);
-    parser_->header_limit(kHeaderLimit);
-    beast::get_lowest_layer(stream_).expires_after(kIdleTimeout);
-    reading_ = true;
-    bhttp::async_read(stream_, buffer_, *parser_,
-                      [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+  void newRequest() {
+    parser_.emplace(parts_);
+    allowedOrigin_ = false;
+    waitingSince_ = SteadyClock::now();
+    headerSince_.reset();
+    bodySince_.reset();
   }
 
-  void onRead(beast::error_code ec) {
-    reading_ = false;
-    if (ec == bhttp::error::body_limit) return answer(413, R"({"status":"failed","error":"request body too large"})", false);
-    if (ec && ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
-        ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message) {
-      return answer(400, R"({"status":"failed","error":"malformed request"})", false);
+  // Answers every complete request in the buffer, then writes the answers,
+  // or runs a password request on the slow pool, or reads more.
+  void process() {
+    while (!pendingSlow_ && !closing_ && out_.size() < kPipelinedAnswerBytes) {
+      if (!parser_) newRequest();
+      if (buffer_.size() == 0) break;
+      beast::error_code ec;
+      std::size_t used = parser_->put(buffer_.data(), ec);
+      buffer_.consume(used);
+      if (ec == bhttp::error::need_more) break;
+      if (ec) {
+        refuse(ec);
+        break;
+      }
+      if (!parser_->is_done()) {
+        if (used == 0) break;
+        continue;
+      }
+      keepAlive_ = parser_->keep_alive();
+      if (api::hashesPasswords(parts_.target) && !wantsFile() && !parts_.preflight) {
+        pendingSlow_ = true;
+        break;
+      }
+      answerRequest();
     }
-    if (ec) return close();
-    auto& request = parser_->get();
-    bool keepAlive = request.keep_alive();
-    std::string_view origin = view(request[bhttp::field::origin]);
-    allowedOrigin_.assign(shared_.cors.allows(origin) ? origin : std::string_view());
-    if (request.method() == bhttp::verb::options && !origin.empty() &&
-        request.find(bhttp::field::access_control_request_method) != request.end()) {
-      return preflight(keepAlive);
+    if (!out_.empty()) return flush();
+    if (pendingSlow_) return runSlow();
+    if (closing_ || shared_.stopping.load()) return close();
+    readMore();
+  }
+
+  // The time the connection may still wait for the request it is reading:
+  // idle until its first byte, then the header's and the body's own limits.
+  SteadyClock::time_point deadline() {
+    auto now = SteadyClock::now();
+    if (!parser_->got_some() && buffer_.size() == 0) return waitingSince_ + shared_.idleTimeout;
+    if (!parser_->is_header_done()) {
+      if (!headerSince_) headerSince_ = now;
+      return *headerSince_ + shared_.headerTimeout;
     }
-    std::string_view target = view(request.target());
-    bool fileMethod = request.method() == bhttp::verb::get || request.method() == bhttp::verb::head;
-    if (shared_.web && fileMethod && !api::routed(target)) {
-      return respondFile(shared_.web->serve(target, view(request[bhttp::field::accept_encoding]),
-                                            view(request[bhttp::field::if_none_match])),
-                         request.method() == bhttp::verb::head, keepAlive);
+    if (!bodySince_) bodySince_ = now;
+    return *bodySince_ + shared_.bodyTimeout;
+  }
+
+  void readMore() {
+    if (buffer_.size() + kReadSize > buffer_.max_size()) return close();  // the parser refuses long before
+    beast::get_lowest_layer(stream_).expires_at(deadline());
+    reading_ = true;
+    stream_.async_read_some(buffer_.prepare(kReadSize),
+                            [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                              self->reading_ = false;
+                              if (ec) return self->close();
+                              self->buffer_.commit(bytes);
+                              self->process();
+                            });
+  }
+
+  void refuse(beast::error_code ec) {
+    closing_ = true;
+    if (ec == bhttp::error::body_limit) return appendJson(413, R"({"status":"failed","error":"request body too large"})");
+    appendJson(400, R"({"status":"failed","error":"malformed request"})");
+  }
+
+  bool wantsFile() const {
+    bool fileMethod = parts_.method == bhttp::verb::get || parts_.method == bhttp::verb::head;
+    return shared_.web && fileMethod && !api::routed(parts_.target);
+  }
+
+  api::Request call() const {
+    return {parts_.methodText, parts_.target, parts_.credential, parts_.body, client_, parts_.forwardedFor};
+  }
+
+  // Answers the parsed request (one that needs no slow work) into out_.
+  void answerRequest() {
+    allowedOrigin_ = shared_.cors.allows(parts_.origin);
+    if (parts_.method == bhttp::verb::options && !parts_.origin.empty() && parts_.preflight) {
+      preflight();
+    } else if (wantsFile()) {
+      FileAnswer file = shared_.web->serve(parts_.target, parts_.acceptEncoding, parts_.ifNoneMatch);
+      appendAnswer(file.status, file.contentType, file.body, file.headers, file.length);
+    } else {
+      appendApi(shared_.api.handle(call()));
     }
-    api::Request call{view(request.method_string()), target, view(request["KelvoraAuth"]),
-                      request.body(), client_, view(request["X-Forwarded-For"])};
-    if (!api::hashesPasswords(call.target)) return respond(shared_.api.handle(call), keepAlive);
-    // Argon2id takes long by design: it runs on the slow pool so the
-    // connection threads keep serving everything else meanwhile. The request
-    // stays in parser_ until the answer is back on this connection's thread.
+    parser_.reset();
+  }
+
+  // Argon2id takes long by design: it runs on the slow pool so the
+  // connection threads keep serving everything else meanwhile. The request
+  // stays in parts_ until its answer is back on this connection's thread.
+  void runSlow() {
     auto executor = stream_.get_executor();
-    asio::post(shared_.slow, [self = this->shared_from_this(), call, keepAlive, work = asio::make_work_guard(executor)] {
-      api::Response result = self->shared_.api.handle(call);
-      asio::post(work.get_executor(), [self, result = std::move(result), keepAlive]() mutable {
-        self->respond(std::move(result), keepAlive);
+    asio::post(shared_.slow, [self = this->shared_from_this(), work = asio::make_work_guard(executor)] {
+      api::Response result = self->shared_.api.handle(self->call());
+      asio::post(work.get_executor(), [self, result = std::move(result)]() mutable {
+        self->allowedOrigin_ = self->shared_.cors.allows(self->parts_.origin);
+        self->appendApi(result);
+        self->parser_.reset();
+        self->pendingSlow_ = false;
+        self->process();
       });
     });
   }
 
-  void respond(api::Response result, bool keepAlive) {
-    response_.emplace();
-    response_->set(bhttp::field::content_type, result.contentType);
-    response_->body() = std::move(result.body);
-    send(result.status, keepAlive);
-  }
-
   // A preflight from an allowed origin is answered for the game's methods
   // and headers; from any other origin it is refused without CORS headers.
-  void preflight(bool keepAlive) {
-    if (allowedOrigin_.empty()) return answer(403, R"({"status":"failed","error":"origin not allowed"})", keepAlive);
-    response_.emplace();
-    response_->set(bhttp::field::access_control_allow_methods, beastView(CorsPolicy::kMethods));
-    response_->set(bhttp::field::access_control_allow_headers, beastView(CorsPolicy::kHeaders));
-    response_->set(bhttp::field::access_control_max_age, beastView(CorsPolicy::kMaxAgeSeconds));
-    send(204, keepAlive);
+  void preflight() {
+    if (!allowedOrigin_) return appendJson(403, R"({"status":"failed","error":"origin not allowed"})");
+    using Header = std::pair<std::string_view, std::string>;
+    const Header headers[] = {{"Access-Control-Allow-Methods", std::string(CorsPolicy::kMethods)},
+                              {"Access-Control-Allow-Headers", std::string(CorsPolicy::kHeaders)},
+                              {"Access-Control-Max-Age", std::string(CorsPolicy::kMaxAgeSeconds)}};
+    appendAnswer(204, {}, {}, headers, 0);
   }
 
-  void respondFile(FileAnswer file, bool head, bool keepAlive) {
-    response_.emplace();
-    if (!file.contentType.empty()) response_->set(bhttp::field::content_type, file.contentType);
-    for (auto& [name, value] : file.headers) response_->set(beastView(name), value);
-    if (!head) response_->body() = std::move(file.body);
-    send(file.status, keepAlive, head ? std::optional<std::uint64_t>(file.length) : std::nullopt);
+  void appendApi(const api::Response& result) {
+    appendAnswer(result.status, result.contentType, result.body, {}, result.body.size());
   }
 
-  // Writes a fresh JSON answer with body.
-  void answer(int status, std::string_view body, bool keepAlive) {
-    response_.emplace();
-    response_->set(bhttp::field::content_type, "application/json");
-    response_->body() = std::string(body);
-    send(status, keepAlive);
-  }
+  void appendJson(int status, std::string_view body) { appendAnswer(status, "application/json", body, {}, body.size()); }
 
-  // Completes response_ (status, framing, CORS) and writes it. headLength is
-  // the Content-Length an answer to HEAD announces without a body.
-  void send(int status, bool keepAlive, std::optional<std::uint64_t> headLength = std::nullopt) {
-    keepAlive = keepAlive && !shared_.stopping.load();
-    response_->version(11);
-    response_->result(static_cast<unsigned>(status));
-    response_->keep_alive(keepAlive);
+  // One answer at the end of out_: status line, headers, body (none for
+  // HEAD, 204 and 304; HEAD still announces the length a GET would carry).
+  void appendAnswer(int status, std::string_view contentType, std::string_view body,
+                    std::span<const std::pair<std::string_view, std::string>> headers, std::uint64_t length) {
+    bool keepAlive = keepAlive_ && !closing_ && !shared_.stopping.load();
+    if (!keepAlive) closing_ = true;
+    out_ += "HTTP/1.1 ";
+    appendNumber(out_, static_cast<std::uint64_t>(status));
+    out_ += ' ';
+    out_ += view(bhttp::obsolete_reason(static_cast<bhttp::status>(status)));
+    out_ += "\r\n";
+    if (!contentType.empty()) {
+      out_ += "Content-Type: ";
+      out_ += contentType;
+      out_ += "\r\n";
+    }
+    std::string_view vary;
+    for (const auto& [name, value] : headers) {
+      if (name == "Vary") {
+        vary = value;
+        continue;
+      }
+      out_ += name;
+      out_ += ": ";
+      out_ += value;
+      out_ += "\r\n";
+    }
     if (shared_.cors.enabled()) {
-      if (!allowedOrigin_.empty()) response_->set(bhttp::field::access_control_allow_origin, allowedOrigin_);
-      auto vary = response_->find(bhttp::field::vary);
-      std::string varies = vary == response_->end() ? "Origin" : std::string(view(vary->value())) + ", Origin";
-      response_->set(bhttp::field::vary, varies);
+      if (allowedOrigin_) {
+        out_ += "Access-Control-Allow-Origin: ";
+        out_ += parts_.origin;
+        out_ += "\r\n";
+      }
+      out_ += "Vary: ";
+      if (!vary.empty()) {
+        out_ += vary;
+        out_ += ", ";
+      }
+      out_ += "Origin\r\n";
+    } else if (!vary.empty()) {
+      out_ += "Vary: ";
+      out_ += vary;
+      out_ += "\r\n";
     }
-    if (headLength) {
-      response_->content_length(*headLength);
-    } else if (status != 204 && status != 304) {  // these carry no body and no length
-      response_->prepare_payload();
+    bool bodiless = status == 204 || status == 304;
+    if (!bodiless) {
+      out_ += "Content-Length: ";
+      appendNumber(out_, length);
+      out_ += "\r\n";
     }
-    beast::get_lowest_layer(stream_).expires_after(kIdleTimeout);
-    bhttp::async_write(stream_, *response_,
-                       [self = this->shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
-                         if (ec || !keepAlive) return self->close();
-                         self->read();
-                       });
+    if (!keepAlive) out_ += "Connection: close\r\n";
+    out_ += "\r\n";
+    if (!bodiless && parts_.method != bhttp::verb::head) out_ += body;
+  }
+
+  void flush() {
+    beast::get_lowest_layer(stream_).expires_after(kWriteTimeout);
+    asio::async_write(stream_, asio::buffer(out_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+      self->out_.clear();
+      if (ec) return self->close();
+      self->process();
+    });
   }
 
   void close() {
@@ -218,13 +400,45 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   Stream stream_;
   Shared& shared_;
   std::string client_;
-  std::string allowedOrigin_;  // the request's Origin when the policy allows it
+  std::unique_ptr<ConnectionLimits::Slot> slot_;  // given back with the connection
   beast::flat_buffer buffer_;
-  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
-  std::optional<bhttp::response<bhttp::string_body>> response_;
+  RequestParts parts_;
+  std::optional<RequestParser> parser_;
+  std::string out_;  // answers not yet written
+  SteadyClock::time_point waitingSince_;
+  std::optional<SteadyClock::time_point> headerSince_, bodySince_;
+  bool keepAlive_ = true;
+  bool allowedOrigin_ = false;
+  bool pendingSlow_ = false;
   bool reading_ = false;
-  bool closeAfterAnswer_ = false;
+  bool closing_ = false;
 };
+
+// A log line at most once per interval for a repeated event, with the count
+// of events since the last line.
+class Throttled {
+ public:
+  explicit Throttled(std::chrono::seconds interval) : interval_(interval) {}
+  template <class Write>
+  void note(Write write) {
+    ++count_;
+    auto now = SteadyClock::now();
+    if (last_ && now - *last_ < interval_) return;
+    last_ = now;
+    write(std::to_string(count_));
+    count_ = 0;
+  }
+
+ private:
+  std::chrono::seconds interval_;
+  std::optional<SteadyClock::time_point> last_;
+  std::uint64_t count_ = 0;
+};
+
+bool outOfResources(const beast::error_code& ec) {
+  return ec == asio::error::no_descriptors || ec == beast::error_code(ENFILE, beast::system_category()) ||
+         ec == asio::error::no_buffer_space || ec == asio::error::no_memory;
+}
 
 }  // namespace
 
@@ -233,7 +447,14 @@ struct HttpServer::Impl {
       : options(std::move(o)),
         slow(static_cast<std::size_t>(std::max(2, options.threads / 2))),
         cors(options.corsOrigins),
-        shared{a, slow, stopping, cors, nullptr} {
+        shared{a,
+               slow,
+               stopping,
+               cors,
+               nullptr,
+               std::chrono::seconds(options.idleTimeoutSeconds),
+               std::chrono::seconds(options.headerTimeoutSeconds),
+               std::chrono::seconds(options.bodyTimeoutSeconds)} {
     for (int i = 0; i < std::max(1, options.threads); ++i) workers.push_back(std::make_unique<Worker>());
   }
 
@@ -262,6 +483,7 @@ struct HttpServer::Impl {
       return false;
     }
     acceptor.emplace(workers[0]->io);
+    retry.emplace(workers[0]->io);
     tcp::endpoint endpoint(address, options.port);
     acceptor->open(endpoint.protocol(), ec);
     if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
@@ -271,32 +493,90 @@ struct HttpServer::Impl {
       error = "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + ec.message();
       return false;
     }
+    std::size_t fileLimit = 0;
+    std::size_t cap = connectionCapForFileLimit(options.maxConnections, fileLimit);
+    if (cap < options.maxConnections) {
+      log::write(log::Level::warn, "connections_capped_by_file_limit",
+                 {{"max_connections", std::to_string(cap)}, {"open_file_limit", std::to_string(fileLimit)}});
+    }
+    limits.emplace(cap, options.maxConnectionsPerClient, options.trustedProxies);
     return true;
   }
 
+  // Accepts on worker 0 and hands each connection to the workers in turn.
+  // With every slot taken, or the process out of file descriptors, it waits
+  // a moment instead of spinning on a queue it cannot take from.
   void accept() {
+    if (stopping.load()) return;
+    if (limits->full()) {
+      atCap.note([&](const std::string& times) {
+        log::write(log::Level::warn, "connections_at_cap",
+                   {{"max_connections", std::to_string(limits->total())}, {"times", times}});
+      });
+      return acceptLater(std::chrono::milliseconds(20));
+    }
     Worker& target = *workers[next++ % workers.size()];
     acceptor->async_accept(target.io, [this, &target](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-      if (!ec) {
-        asio::post(target.io, [this, &target, s = std::move(socket)]() mutable { startSession(target, std::move(s)); });
+      if (outOfResources(ec)) {
+        outOfFiles.note([&](const std::string& times) {
+          log::write(log::Level::error, "accept_failed", {{"reason", ec.message()}, {"times", times}});
+        });
+        return acceptLater(std::chrono::milliseconds(100));
       }
+      if (!ec) admit(target, std::move(socket));
       accept();
     });
   }
 
-  void startSession(Worker& worker, tcp::socket socket) {
+  void acceptLater(std::chrono::milliseconds wait) {
+    retry->expires_after(wait);
+    retry->async_wait([this](beast::error_code ec) {
+      if (!ec) accept();
+    });
+  }
+
+  void admit(Worker& target, tcp::socket socket) {
+    beast::error_code ec;
+    auto peer = socket.remote_endpoint(ec);
+    std::string client = ec ? "unknown" : peer.address().to_string();
+    std::unique_ptr<ConnectionLimits::Slot> slot;
+    if (auto refusal = limits->admit(client, slot); refusal != ConnectionLimits::Refusal::none) {
+      perClient.note([&](const std::string& times) {
+        log::write(log::Level::warn, "connection_refused",
+                   {{"client", client}, {"reason", refusal == ConnectionLimits::Refusal::client ? "client" : "full"},
+                    {"times", times}});
+      });
+      // Told why, best effort, without waiting on a client that does not read.
+      static const std::string kBusy = [] {
+        std::string body = R"({"status":"failed","error":"too many connections"})";
+        return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+      }();
+      socket.non_blocking(true, ec);
+      if (!ec) socket.write_some(asio::buffer(kBusy), ec);
+      socket.close(ec);
+      return;
+    }
+    asio::post(target.io, [this, &target, s = std::move(socket), c = std::move(client), slot = std::move(slot)]() mutable {
+      startSession(target, std::move(s), std::move(c), std::move(slot));
+    });
+  }
+
+  void startSession(Worker& worker, tcp::socket socket, std::string client, std::unique_ptr<ConnectionLimits::Slot> slot) {
     if (stopping.load()) return;
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     std::shared_ptr<SessionBase> session;
     if (tls) {
       auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-          beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls), shared);
+          beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls), shared, std::move(client),
+          std::move(slot));
       s->start();
       session = s;
     } else {
-      auto s = std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), shared);
+      auto s = std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), shared,
+                                                            std::move(client), std::move(slot));
       s->start();
       session = s;
     }
@@ -309,6 +589,7 @@ struct HttpServer::Impl {
     asio::post(workers[0]->io, [this] {
       beast::error_code ignored;
       acceptor->close(ignored);
+      retry->cancel();
     });
     for (auto& worker : workers) {
       asio::post(worker->io, [w = worker.get()] {
@@ -327,10 +608,32 @@ struct HttpServer::Impl {
   CorsPolicy cors;
   std::unique_ptr<WebRoot> web;
   Shared shared;
+  std::optional<ConnectionLimits> limits;
   std::optional<ssl::context> tls;
   std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> retry;  // the acceptor's pause
   std::size_t next = 0;
+  // Log lines of the acceptor (its thread only).
+  Throttled atCap{std::chrono::seconds(10)}, outOfFiles{std::chrono::seconds(10)}, perClient{std::chrono::seconds(10)};
 };
+
+ServerOptions optionsFor(const config::Settings& s, std::string host, unsigned short port) {
+  ServerOptions o;
+  o.host = std::move(host);
+  o.port = port;
+  o.threads = s.threads;
+  o.certificateFile = s.tlsCertificate;
+  o.privateKeyFile = s.tlsPrivateKey;
+  o.corsOrigins = s.corsOrigins;
+  o.webRoot = s.webRoot;
+  o.maxConnections = s.maxConnections;
+  o.maxConnectionsPerClient = s.maxConnectionsPerClient;
+  o.trustedProxies = s.trustedProxies;
+  o.idleTimeoutSeconds = s.idleTimeoutSeconds;
+  o.headerTimeoutSeconds = s.headerTimeoutSeconds;
+  o.bodyTimeoutSeconds = s.bodyTimeoutSeconds;
+  return o;
+}
 
 HttpServer::HttpServer(ServerOptions options, api::Api& api) : impl_(std::make_unique<Impl>(std::move(options), api)) {}
 HttpServer::~HttpServer() = default;

@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP/1.1 front of the server (Boost.Beast): a fixed pool of threads,
 // each running its own io_context; the acceptor hands new connections to the
-// contexts in turn. Keep-alive, Content-Length framing, a 64 KiB body limit and
-// idle time-outs; HTTPS when a certificate and key are given. For browsers:
+// contexts in turn. Keep-alive and pipelining, a 64 KiB body limit, a cap on
+// connections and time-outs for each part of a request; HTTPS when a
+// certificate and key are given. For browsers:
 // CORS answers for the allowed origins and, with a web root, the page's
 // files for every GET or HEAD that is not an API route.
 #include "server/api/Api.h"
@@ -21,7 +22,20 @@ struct ServerOptions {
   std::string privateKeyFile;
   std::vector<std::string> corsOrigins;  // as browsers send them: "https://host:port"
   std::string webRoot;  // empty: no files served
+  // Connections: at most this many at once (fewer when the open-file limit
+  // leaves no room for them) and from one address (0: any number; the
+  // trusted proxies are exempt). A connection waits this long for the first
+  // byte of a request, then for the rest of its head, then for its body.
+  std::size_t maxConnections = 10000;
+  std::size_t maxConnectionsPerClient = 256;
+  std::vector<std::string> trustedProxies;
+  int idleTimeoutSeconds = 30;
+  int headerTimeoutSeconds = 10;
+  int bodyTimeoutSeconds = 10;
 };
+
+// The options the settings give, listening on host:port.
+ServerOptions optionsFor(const config::Settings& settings, std::string host, unsigned short port);
 
 class HttpServer {
  public:

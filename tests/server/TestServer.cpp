@@ -52,10 +52,7 @@ TestServer::TestServer(std::function<void(config::Settings&)> adjust)
   if (!store_ || !ranks_ || !cipher_->ready()) throw std::runtime_error("test server parts");
   api_ = std::make_unique<api::Api>(api::Services{settings_, *store_, *ranks_, *cipher_, [this] { return clock_.load(); }});
   api_->loadRanks();
-  http_ = std::make_unique<http::HttpServer>(
-      http::ServerOptions{"127.0.0.1", 0, settings_.threads, settings_.tlsCertificate, settings_.tlsPrivateKey,
-                          settings_.corsOrigins, settings_.webRoot},
-      *api_);
+  http_ = std::make_unique<http::HttpServer>(http::optionsFor(settings_, "127.0.0.1", 0), *api_);
   std::string error;
   if (!http_->open(error)) throw std::runtime_error(error);
   std::string address = http_->address();

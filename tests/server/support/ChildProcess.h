@@ -18,6 +18,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // True while the child has not exited.
   bool running();
   // Waits for the child to exit by itself; its exit status (-1 if killed).
