@@ -93,8 +93,10 @@ struct Api::Impl {
 
   Response dispatch(std::size_t route, const Request& request, std::string_view client) {
     if (route == kOtherRoute) return failure(404, "unknown path");
-    if (route == kHealthRoute) return success();
-    if (route == kMetricsRoute) return {200, metrics.render(), "text/plain; version=0.0.4"};
+    if (route == kHealthRoute) return health();
+    if (route == kMetricsRoute) {
+      return {200, metrics.render() + renderRankHealth(services.ranks.health()), "text/plain; version=0.0.4"};
+    }
     if (request.method != "POST") return failure(405, "use POST");
     if (request.body.size() > kBodyLimit) return failure(413, "request body too large");
     if (!auth::credentialMatches(request.credential, services.settings.credential)) {
@@ -106,12 +108,22 @@ struct Api::Impl {
     std::string error;
     auto fields = Fields::parse(request.body, error);
     if (!fields) return failure(400, error);
-    Call call{services, devices, *fields, client};
+    Call call{services, devices, rows, *fields, client};
     return kRoutes[route].handler(call);
+  }
+
+  // Ranks shared with other instances say how current they are; a stale
+  // instance still answers from what it holds, so it stays in service.
+  Response health() {
+    Answer answer("success");
+    const rank::RankHealth ranks = services.ranks.health();
+    if (ranks.shared) answer.add("ranks", ranks.state);
+    return success(answer);
   }
 
   Services services;
   DeviceCache devices;
+  RowCache rows;
   Metrics metrics;
   std::vector<std::unique_ptr<auth::RateLimiter>> limiters;
 };
@@ -125,8 +137,12 @@ bool hashesPasswords(std::string_view target) {
 
 bool routed(std::string_view target) { return findRoute(target) != kOtherRoute; }
 
-Api::Api(Services services) : impl_(std::make_unique<Impl>(std::move(services))) {}
-Api::~Api() = default;
+Api::Api(Services services) : impl_(std::make_unique<Impl>(std::move(services))) {
+  impl_->services.ranks.setHooks({[this] { return loadRanks(); },
+                                  [this](rank::Board board, rank::PlayerId player) { impl_->rows.forget(board, player); }});
+}
+
+Api::~Api() { impl_->services.ranks.setHooks({}); }
 
 Response Api::handle(const Request& request) {
   double started = monotonicSeconds();

@@ -4,6 +4,7 @@
 #include "server/api/Api.h"
 #include "server/api/DeviceCache.h"
 #include "server/api/Json.h"
+#include "server/api/RowCache.h"
 
 #include <optional>
 
@@ -12,6 +13,7 @@ namespace ornaly::api {
 struct Call {
   Services& services;
   DeviceCache& devices;
+  RowCache& rows;
   Fields& in;
   std::string_view client;
 

@@ -59,4 +59,25 @@ std::string Metrics::render() const {
   return out;
 }
 
+std::string renderRankHealth(const rank::RankHealth& health) {
+  if (!health.shared) return {};
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "# HELP ornaly_rank_stale 1 while this instance's ranks may lag the shared ones.\n"
+                "# TYPE ornaly_rank_stale gauge\n"
+                "ornaly_rank_stale{state=\"%s\"} %d\n"
+                "# HELP ornaly_rank_lag_seconds Age of the last rank change when it was applied here.\n"
+                "# TYPE ornaly_rank_lag_seconds gauge\n"
+                "ornaly_rank_lag_seconds %.3f\n"
+                "# HELP ornaly_rank_rebuilds_total Times this instance rebuilt its ranks from Redis.\n"
+                "# TYPE ornaly_rank_rebuilds_total counter\n"
+                "ornaly_rank_rebuilds_total %llu\n"
+                "# HELP ornaly_rank_pending_writes Rank writes kept here until Redis takes them.\n"
+                "# TYPE ornaly_rank_pending_writes gauge\n"
+                "ornaly_rank_pending_writes %llu\n",
+                health.state, health.stale ? 1 : 0, health.lagSeconds,
+                static_cast<unsigned long long>(health.rebuilds), static_cast<unsigned long long>(health.pendingWrites));
+  return text;
+}
+
 }  // namespace ornaly::api

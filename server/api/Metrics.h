@@ -1,6 +1,8 @@
 #pragma once
 // Request counts and latency histograms per route, kept in atomics so every
 // server thread records without a lock; rendered in the Prometheus text format.
+#include "server/rank/Ranks.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -33,5 +35,9 @@ class Metrics {
   std::vector<std::string> names_;
   std::vector<Route> routes_;
 };
+
+// How current the ranks are, as gauges (only for ranks shared with other
+// instances).
+std::string renderRankHealth(const rank::RankHealth& health);
 
 }  // namespace ornaly::api

@@ -29,14 +29,17 @@ std::string rankText(Call& call, rank::Board board, store::DeviceId device) {
   return standing && standing->rank > 0 ? std::to_string(standing->rank) : std::string();
 }
 
-Response scoreRows(Call& call, const std::vector<rank::RankEntry>& entries, const std::string& rank) {
+// A list answer: positions and scores from the rank index, the public fields
+// of each row from the row cache (a store read only for a row not seen
+// before or changed since). The coin board lists accounts, the others devices.
+Response listRows(Call& call, const std::vector<rank::RankEntry>& entries, const std::string& rank, bool accounts) {
   Answer answer("success");
   answer.add("rank", rank).beginArray("list");
   for (const auto& entry : entries) {
-    auto row = call.store().findScore(entry.player);
+    auto row = accounts ? call.rows.account(call.store(), entry.player) : call.rows.score(call.store(), entry.player);
     if (!row) continue;  // removed meanwhile
     answer.row().add("name", row->name).add("pid", row->alias).add("city", row->city).add("cont", row->country)
-        .add("scr", formatScore(row->score));
+        .add("scr", accounts ? std::to_string(static_cast<std::int64_t>(entry.score)) : formatScore(entry.score));
   }
   return success(answer);
 }
@@ -108,7 +111,7 @@ Response topscores(Call& call) {
   std::string rank = device ? rankText(call, *board, device->id) : std::string();
   auto entries = cat == 1 ? call.services.ranks.top(*board, count) : call.services.ranks.ahead(*board, device->id, count);
   if (!entries) return failure(503, "ranks are unavailable, try again");
-  return scoreRows(call, *entries, rank);
+  return listRows(call, *entries, rank, false);
 }
 
 Response richest(Call& call) {
@@ -120,16 +123,8 @@ Response richest(Call& call) {
   auto entries = call.services.ranks.top(rank::Board::coins, 10);
   auto standing = call.services.ranks.rank(rank::Board::coins, account->id);
   if (!entries) return failure(503, "ranks are unavailable, try again");
-  Answer answer("success");
-  answer.add("rank", standing && standing->rank > 0 ? std::to_string(standing->rank) : std::string());
-  answer.beginArray("list");
-  for (const auto& entry : *entries) {
-    auto row = call.store().findAccount(entry.player);
-    if (!row) continue;
-    answer.row().add("name", row->name).add("pid", row->alias).add("city", row->city).add("cont", row->country)
-        .add("scr", std::to_string(row->coins));
-  }
-  return success(answer);
+  const std::string rank = standing && standing->rank > 0 ? std::to_string(standing->rank) : std::string();
+  return listRows(call, *entries, rank, true);
 }
 
 Response postscore(Call& call) {

@@ -33,6 +33,7 @@ std::unique_ptr<rank::Ranks> openRanks(const config::Settings& s, rank::RankCloc
   settings.redisHost = s.redisHost;
   settings.redisPort = s.redisPort;
   settings.redisKeyPrefix = s.redisKeyPrefix;
+  settings.staleAfterMs = s.rankStaleMs;
   return rank::makeRanks(settings, std::move(clock));
 }
 

@@ -125,6 +125,7 @@ const std::map<std::string, Setter>& setters() {
       {"redis_host", text(&Settings::redisHost)},
       {"redis_port", [](Settings& s, const std::string& v) { return number(v, s.redisPort, 1, 65535); }},
       {"redis_key_prefix", text(&Settings::redisKeyPrefix)},
+      {"rank_stale_ms", [](Settings& s, const std::string& v) { return number(v, s.rankStaleMs, 10, 3'600'000); }},
       {"tls_certificate", text(&Settings::tlsCertificate)},
       {"tls_private_key", text(&Settings::tlsPrivateKey)},
       {"cipher_secret_key", text(&Settings::cipherSecretKey)},

@@ -27,6 +27,9 @@ struct Settings {
   std::string redisHost = "127.0.0.1";
   int redisPort = 6379;
   std::string redisKeyPrefix = "ornaly:rank";
+  // Shared ranks: an instance whose rank changes arrive later than this, or
+  // that has not heard from Redis for this long, reports itself stale.
+  int rankStaleMs = 1000;
   std::string tlsCertificate;
   std::string tlsPrivateKey;
   std::string cipherSecretKey;  // base64 X25519 secret key that opens the enciphered fields

@@ -35,15 +35,21 @@ bool MemoryRanks::set(Board board, PlayerId player, double score) {
     return false;
   }
   Shelf& shelf = current(board);
-  std::unique_lock guard(shelf.lock);
-  shelf.tree.set(player, score);
+  {
+    std::unique_lock guard(shelf.lock);
+    shelf.tree.set(player, score);
+  }
+  changed(board, player);
   return true;
 }
 
 bool MemoryRanks::erase(Board board, PlayerId player) {
   Shelf& shelf = current(board);
-  std::unique_lock guard(shelf.lock);
-  shelf.tree.erase(player);
+  {
+    std::unique_lock guard(shelf.lock);
+    shelf.tree.erase(player);
+  }
+  changed(board, player);
   return true;
 }
 
@@ -84,6 +90,43 @@ bool MemoryRanks::load(Board board, std::span<const RankRow> rows) {
   shelf.tree = std::move(fresh);
   shelf.period.store(periodOf(board, now), std::memory_order_release);
   return true;
+}
+
+MemoryRanks::Shelf* MemoryRanks::atPeriod(Board board, std::int64_t period,
+                                          std::unique_lock<std::shared_mutex>& guard) {
+  Shelf& shelf = current(board);
+  guard = std::unique_lock(shelf.lock);
+  const std::int64_t held = shelf.period.load(std::memory_order_relaxed);
+  if (period < held) return nullptr;
+  if (period > held) {
+    shelf.tree.clear();
+    shelf.period.store(period, std::memory_order_release);
+  }
+  return &shelf;
+}
+
+void MemoryRanks::setIn(Board board, std::int64_t period, PlayerId player, double score) {
+  if (!std::isfinite(score)) return;
+  std::unique_lock<std::shared_mutex> guard;
+  if (Shelf* shelf = atPeriod(board, period, guard)) shelf->tree.set(player, score);
+}
+
+void MemoryRanks::eraseIn(Board board, std::int64_t period, PlayerId player) {
+  std::unique_lock<std::shared_mutex> guard;
+  if (Shelf* shelf = atPeriod(board, period, guard)) shelf->tree.erase(player);
+}
+
+void MemoryRanks::replace(Board board, std::int64_t period, std::span<const RankRow> rows) {
+  OrderStatisticTree fresh;
+  fresh.build(rows);
+  std::unique_lock<std::shared_mutex> guard;
+  if (Shelf* shelf = atPeriod(board, period, guard)) shelf->tree = std::move(fresh);
+}
+
+std::vector<RankEntry> MemoryRanks::entries(Board board) {
+  Shelf& shelf = current(board);
+  std::shared_lock guard(shelf.lock);
+  return shelf.tree.range(1, shelf.tree.size());
 }
 
 std::size_t MemoryRanks::memoryBytes(Board board) const {

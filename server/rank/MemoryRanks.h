@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <shared_mutex>
 
 namespace ornaly::rank {
@@ -23,6 +24,17 @@ class MemoryRanks final : public Ranks {
   bool load(Board board, std::span<const RankRow> rows) override;
   std::size_t memoryBytes(Board board) const override;
 
+  // Writes that name the period they belong to (a change read from another
+  // instance, or one this instance just sent there): a later period empties
+  // the board first, an earlier one is yesterday's news and is dropped.
+  void setIn(Board board, std::int64_t period, PlayerId player, double score);
+  void eraseIn(Board board, std::int64_t period, PlayerId player);
+  // Replaces the board with rows of one period (distinct players, finite
+  // scores), unless the board has already moved on to a later period.
+  void replace(Board board, std::int64_t period, std::span<const RankRow> rows);
+  // Every entry of the board, rank order.
+  std::vector<RankEntry> entries(Board board);
+
  private:
   struct Shelf {
     mutable std::shared_mutex lock;
@@ -31,6 +43,9 @@ class MemoryRanks final : public Ranks {
   };
   // The board, emptied first if its period has ended.
   Shelf& current(Board board);
+  // The board under its write lock, moved on to `period` if that is later;
+  // nullptr when `period` is earlier than the board's.
+  Shelf* atPeriod(Board board, std::int64_t period, std::unique_lock<std::shared_mutex>& guard);
 
   RankClock clock_;
   std::array<Shelf, std::size(allBoards)> shelves_;

@@ -3,13 +3,14 @@
 #include "server/log/ServerLog.h"
 #include "server/rank/MemoryRanks.h"
 #include "server/rank/RankRows.h"
-#include "server/rank/RedisRanks.h"
+#include "server/rank/SharedRanks.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <unordered_map>
 
 namespace ornaly::rank {
@@ -58,6 +59,22 @@ bool Ranks::setScore(PlayerId player, double score) {
   return ok;
 }
 
+void Ranks::setHooks(RankHooks hooks) {
+  std::lock_guard guard(hooksLock_);
+  hooks_ = std::move(hooks);
+}
+
+void Ranks::changed(Board board, PlayerId player) {
+  std::shared_lock guard(hooksLock_);
+  if (hooks_.changed) hooks_.changed(board, player);
+}
+
+std::optional<bool> Ranks::refill() {
+  std::shared_lock guard(hooksLock_);
+  if (!hooks_.refill) return std::nullopt;
+  return hooks_.refill();
+}
+
 std::vector<RankRow> rowsToRank(Board board, std::span<const RankRow> rows, std::int64_t now) {
   const std::int64_t period = periodOf(board, now);
   const bool timed = board == Board::daily || board == Board::weekly;
@@ -93,7 +110,7 @@ void rankLog(const char* format, ...) {
 
 std::unique_ptr<Ranks> makeRanks(const RankSettings& settings, RankClock clock) {
   if (settings.backend == "memory") return std::make_unique<MemoryRanks>(std::move(clock));
-  if (settings.backend == "redis") return RedisRanks::connect(settings, std::move(clock));
+  if (settings.backend == "redis") return SharedRanks::connect(settings, std::move(clock));
   rankLog("unknown rank_backend \"%s\" (memory or redis)", settings.backend.c_str());
   return nullptr;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,6 +63,26 @@ struct RankRow {
   std::int64_t at = 0;
 };
 
+// What the server hands a rank backend so it can mend itself and tell others
+// what changed. Both are called from the backend's own threads.
+struct RankHooks {
+  // Refills every board from the store (Redis lost its data); true when done.
+  std::function<bool()> refill;
+  // A player's entry on a board changed, here or on another instance.
+  std::function<void(Board, PlayerId)> changed;
+};
+
+// How current this instance's ranks are. A stale instance still answers from
+// what it holds; the operator sees why in /health and /metrics.
+struct RankHealth {
+  bool shared = false;    // ranks shared with other instances
+  bool stale = false;
+  const char* state = "current";  // "current", "unreachable", "rebuilding", "lagging"
+  double lagSeconds = 0;  // age of the last change applied when it arrived
+  std::uint64_t rebuilds = 0;
+  std::uint64_t pendingWrites = 0;  // writes kept here until Redis takes them
+};
+
 // Every operation returns false / nullopt only when the backend could not
 // answer (a Redis connection lost, a non-finite score); the reason is logged.
 class Ranks {
@@ -94,7 +115,21 @@ class Ranks {
   virtual std::size_t memoryBytes(Board board) const = 0;
 
   // A posted score goes to the daily, weekly and all-time boards at once.
-  bool setScore(PlayerId player, double score);
+  virtual bool setScore(PlayerId player, double score);
+
+  // Hooks replace the earlier ones; an empty set detaches the caller, and
+  // returns only once no hook of it is running.
+  virtual void setHooks(RankHooks hooks);
+  virtual RankHealth health() const { return {}; }
+
+ protected:
+  void changed(Board board, PlayerId player);
+  // Runs the refill hook: whether it succeeded, nullopt when there is none.
+  std::optional<bool> refill();
+
+ private:
+  mutable std::shared_mutex hooksLock_;
+  RankHooks hooks_;
 };
 
 struct RankSettings {
@@ -103,6 +138,12 @@ struct RankSettings {
   int redisPort = 6379;
   std::string redisKeyPrefix = "ornaly:rank";  // instances sharing ranks use one prefix
   int redisTimeoutMs = 1000;
+  // Changes kept in the change stream for instances that fall behind; one
+  // that falls further rebuilds from the sorted sets.
+  std::size_t streamLength = 100000;
+  // A shared instance whose last change arrived older than this, or that has
+  // not heard from Redis for this long, reports itself stale.
+  int staleAfterMs = 1000;
 };
 
 // nullptr (reason logged) for an unknown backend or an unreachable Redis.

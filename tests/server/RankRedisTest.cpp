@@ -1,6 +1,9 @@
 // What the Redis backend adds: instances sharing one Redis agree, it agrees
-// with the in-process index, and a lost Redis is a clear failure.
+// with the in-process index, an instance that missed changes or lost Redis
+// mends itself, and while Redis is away it answers from its index and says
+// it is stale.
 #include "server/rank/MemoryRanks.h"
+#include "server/rank/SharedRanks.h"
 #include "tests/server/support/RankBackends.h"
 #include "tests/server/support/RedisServer.h"
 
@@ -28,10 +31,53 @@ class RankRedis : public ::testing::Test {
   }
 };
 
+std::unique_ptr<SharedRanks> instance(const RankSettings& settings) { return SharedRanks::connect(settings, fixedClock()); }
+
+// Waits until every instance holds every change any of them wrote.
+bool settle(std::initializer_list<SharedRanks*> instances) {
+  std::uint64_t last = 0;
+  for (SharedRanks* ranks : instances) last = std::max(last, ranks->lastWritten());
+  for (SharedRanks* ranks : instances)
+    if (!ranks->waitApplied(last, std::chrono::seconds(10))) return false;
+  return true;
+}
+
+// Polls until `done` holds, for at most `seconds`.
+template <typename Done>
+bool eventually(Done done, int seconds = 10) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+redisReply* command(redisContext* context, const std::vector<std::string>& words) {
+  std::vector<const char*> argv;
+  std::vector<std::size_t> lengths;
+  for (const std::string& word : words) {
+    argv.push_back(word.data());
+    lengths.push_back(word.size());
+  }
+  return static_cast<redisReply*>(redisCommandArgv(context, static_cast<int>(words.size()), argv.data(), lengths.data()));
+}
+
+// Runs one command on the Redis at `port` and answers whether it succeeded.
+bool redisDo(int port, const std::vector<std::string>& words) {
+  redisContext* context = redisConnect("127.0.0.1", port);
+  if (!context || context->err) return false;
+  redisReply* reply = command(context, words);
+  const bool ok = reply && reply->type != REDIS_REPLY_ERROR;
+  if (reply) freeReplyObject(reply);
+  redisFree(context);
+  return ok;
+}
+
 TEST_F(RankRedis, TwoInstancesOnOneRedisAnswerTheSameRanks) {
   const RankSettings shared = redisRankSettings();
-  std::unique_ptr<Ranks> first = makeRanks(shared, fixedClock());
-  std::unique_ptr<Ranks> second = makeRanks(shared, fixedClock());
+  std::unique_ptr<SharedRanks> first = instance(shared);
+  std::unique_ptr<SharedRanks> second = instance(shared);
   ASSERT_TRUE(first && second);
   std::mt19937 rng(7);
   for (PlayerId p = 1; p <= 200; ++p) {
@@ -40,6 +86,7 @@ TEST_F(RankRedis, TwoInstancesOnOneRedisAnswerTheSameRanks) {
     ASSERT_TRUE(writer.set(Board::coins, p, static_cast<double>(rng() % 20)));
   }
   ASSERT_TRUE(second->erase(Board::allTime, 17));
+  ASSERT_TRUE(settle({first.get(), second.get()}));
   for (Board board : allBoards) {
     EXPECT_EQ(first->size(board), second->size(board)) << boardName(board);
     EXPECT_EQ(first->top(board, 300), second->top(board, 300)) << boardName(board);
@@ -51,6 +98,7 @@ TEST_F(RankRedis, TwoInstancesOnOneRedisAnswerTheSameRanks) {
   EXPECT_EQ(first->rank(Board::allTime, 17), Standing{});
   // What one instance loads is what the other reads.
   ASSERT_TRUE(first->load(Board::coins, std::vector<RankRow>{{1001, 1000, 0}, {1002, 999, 0}}));
+  ASSERT_TRUE(settle({first.get(), second.get()}));
   EXPECT_EQ(second->top(Board::coins, 2), (std::vector<RankEntry>{{1001, 1000, 1}, {1002, 999, 2}}));
 }
 
@@ -81,14 +129,16 @@ TEST_F(RankRedis, AgreesWithTheInProcessIndexIncludingTiesAndNegativeIds) {
 // moment ago; the others' newer writes must survive it.
 TEST_F(RankRedis, ALoadIntoABoardInUseOnlyAddsMissingPlayers) {
   const RankSettings shared = redisRankSettings();
-  std::unique_ptr<Ranks> running = makeRanks(shared, fixedClock());
-  std::unique_ptr<Ranks> starting = makeRanks(shared, fixedClock());
+  std::unique_ptr<SharedRanks> running = instance(shared);
+  std::unique_ptr<SharedRanks> starting = instance(shared);
   ASSERT_TRUE(running && starting);
   ASSERT_TRUE(running->set(Board::allTime, 1, 700));  // newer than the store's row below
   ASSERT_TRUE(starting->load(Board::allTime, std::vector<RankRow>{{1, 500, 0}, {2, 600, 0}}));
+  ASSERT_TRUE(settle({running.get(), starting.get()}));
   EXPECT_EQ(running->top(Board::allTime, 5), (std::vector<RankEntry>{{1, 700, 1}, {2, 600, 2}}));
   // An absent board is created whole, and keeps no expiry left by the load.
   ASSERT_TRUE(starting->load(Board::coins, std::vector<RankRow>{{3, 9, 0}}));
+  ASSERT_TRUE(settle({running.get(), starting.get()}));
   EXPECT_EQ(running->top(Board::coins, 5), (std::vector<RankEntry>{{3, 9, 1}}));
   redisContext* context = redisConnect("127.0.0.1", shared.redisPort);
   ASSERT_TRUE(context && !context->err);
@@ -127,39 +177,133 @@ TEST_F(RankRedis, TimedBoardsLiveInKeysThatExpire) {
   redisFree(context);
 }
 
-TEST_F(RankRedis, ALostRedisIsAFailureNotAWrongAnswer) {
+// Redis gone: reads answer from the index, writes fail but are kept here,
+// the instance says it is stale; Redis back (empty): the boards are refilled
+// from the index, the kept write is sent, and the instance is current again.
+TEST_F(RankRedis, ALostRedisLeavesTheIndexAnsweringAndFlaggedStale) {
   testing::RedisServer own;
   ASSERT_TRUE(own.running()) << own.failure();
   RankSettings settings = redisRankSettings();
   settings.redisPort = own.port();
   settings.redisTimeoutMs = 300;
-  std::unique_ptr<Ranks> ranks = makeRanks(settings, fixedClock());
-  ASSERT_TRUE(ranks && ranks->set(Board::allTime, 1, 10));
+  std::unique_ptr<SharedRanks> ranks = instance(settings);
+  ASSERT_TRUE(ranks && ranks->set(Board::allTime, 1, 10) && ranks->set(Board::allTime, 3, 30));
+  EXPECT_FALSE(ranks->health().stale);
   own.kill();
-  EXPECT_FALSE(ranks->set(Board::allTime, 2, 20));
-  EXPECT_FALSE(ranks->rank(Board::allTime, 1));
-  EXPECT_FALSE(ranks->top(Board::allTime, 5));
-  EXPECT_FALSE(ranks->ahead(Board::allTime, 1, 2));
-  EXPECT_FALSE(ranks->size(Board::allTime));
-  EXPECT_FALSE(ranks->load(Board::allTime, std::vector<RankRow>{{1, 1, 0}}));
-  EXPECT_FALSE(makeRanks(settings, fixedClock())) << "nothing answers on that port any more";
+  EXPECT_FALSE(ranks->set(Board::allTime, 2, 20)) << "Redis did not take the write";
+  EXPECT_EQ(ranks->rank(Board::allTime, 1), (Standing{3, 10}));
+  EXPECT_EQ(ranks->rank(Board::allTime, 2), (Standing{2, 20})) << "the write is kept in the index";
+  EXPECT_EQ(ranks->top(Board::allTime, 5)->size(), 3u);
+  const RankHealth away = ranks->health();
+  EXPECT_TRUE(away.stale);
+  EXPECT_STREQ(away.state, "unreachable");
+  EXPECT_EQ(away.pendingWrites, 1u);
+  EXPECT_FALSE(instance(settings)) << "nothing answers on that port any more";
+
+  ASSERT_TRUE(own.restart());
+  EXPECT_TRUE(eventually([&] { return !ranks->health().stale && ranks->health().pendingWrites == 0; }))
+      << ranks->health().state;
+  std::unique_ptr<SharedRanks> later = instance(settings);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->top(Board::allTime, 5), (std::vector<RankEntry>{{3, 30, 1}, {2, 20, 2}, {1, 10, 3}}))
+      << "Redis holds the boards again, with the write made while it was away";
 }
 
-TEST_F(RankRedis, ARestartedRedisIsUsedAgainAndALoadRefillsIt) {
+// Redis restarted empty (or flushed) while instances run: the counter of
+// changes went back, so each instance has the boards refilled from the store
+// through its hook and reads them back.
+TEST_F(RankRedis, AnEmptiedRedisIsRefilledFromTheStore) {
   testing::RedisServer own;
   ASSERT_TRUE(own.running()) << own.failure();
   RankSettings settings = redisRankSettings();
   settings.redisPort = own.port();
-  std::unique_ptr<Ranks> ranks = makeRanks(settings, fixedClock());
-  ASSERT_TRUE(ranks);
-  // Several pooled connections, all idle when Redis goes away.
-  std::vector<std::thread> users;
-  for (PlayerId p = 1; p <= 4; ++p) users.emplace_back([&ranks, p] { ranks->set(Board::allTime, p, 10.0 * p); });
-  for (auto& t : users) t.join();
-  ASSERT_TRUE(own.restart());
-  EXPECT_EQ(ranks->size(Board::allTime), 0u) << "the first call after the restart finds a live connection";
-  ASSERT_TRUE(ranks->load(Board::allTime, std::vector<RankRow>{{1, 10, 0}, {2, 20, 0}}));
-  EXPECT_EQ(ranks->rank(Board::allTime, 1), (Standing{2, 10}));
+  std::unique_ptr<SharedRanks> first = instance(settings);
+  std::unique_ptr<SharedRanks> second = instance(settings);
+  ASSERT_TRUE(first && second);
+  const std::vector<RankRow> store = {{1, 10, wednesday2026_12_23}, {2, 20, wednesday2026_12_23}};
+  std::atomic<int> refills{0};
+  for (SharedRanks* ranks : {first.get(), second.get()}) {
+    ranks->setHooks({[ranks, &store, &refills] {
+                       ++refills;
+                       for (Board board : allBoards)
+                         if (!ranks->load(board, board == Board::coins ? std::span<const RankRow>{} : store)) return false;
+                       return true;
+                     },
+                     {}});
+    ASSERT_TRUE(ranks->load(Board::allTime, store));
+  }
+  ASSERT_TRUE(first->set(Board::allTime, 3, 30));
+  ASSERT_TRUE(settle({first.get(), second.get()}));
+
+  for (bool restart : {false, true}) {
+    const int before = refills.load();
+    if (restart)
+      ASSERT_TRUE(own.restart());
+    else
+      ASSERT_TRUE(redisDo(own.port(), {"FLUSHALL"}));
+    // The store never saw player 3 (this test's store is fixed): after the
+    // refill only the store's players are ranked.
+    for (SharedRanks* ranks : {first.get(), second.get()}) {
+      EXPECT_TRUE(eventually([&] { return refills.load() > before && ranks->size(Board::allTime) == 2u; }))
+          << (restart ? "restart" : "flush");
+      EXPECT_EQ(ranks->rank(Board::daily, 2), (Standing{1, 20})) << "timed boards are refilled too";
+    }
+    EXPECT_TRUE(eventually([&] { return !first->health().stale && !second->health().stale; }));
+    ASSERT_TRUE(second->set(Board::allTime, 4, 40)) << "writes go on afterwards";
+    ASSERT_TRUE(settle({first.get(), second.get()}));
+    EXPECT_EQ(first->rank(Board::allTime, 4), (Standing{1, 40}));
+    ASSERT_TRUE(second->erase(Board::allTime, 4));
+    ASSERT_TRUE(settle({first.get(), second.get()}));
+  }
+  for (SharedRanks* ranks : {first.get(), second.get()}) ranks->setHooks({});
+}
+
+// Changes an instance never received (a stream trimmed past its position,
+// here a board written behind the stream's back): the gap in the numbers
+// makes it rebuild from the sorted sets, and it then follows the stream on.
+TEST_F(RankRedis, AnInstanceThatMissedChangesRebuildsFromTheSortedSets) {
+  RankSettings settings = redisRankSettings();
+  settings.streamLength = 5;
+  std::unique_ptr<SharedRanks> writer = instance(settings);
+  std::unique_ptr<SharedRanks> reader = instance(settings);
+  ASSERT_TRUE(writer && reader);
+  ASSERT_TRUE(writer->set(Board::allTime, 1, 10));
+  ASSERT_TRUE(settle({writer.get(), reader.get()}));
+  const std::uint64_t rebuilds = reader->health().rebuilds;
+  // Player 2 appears in the board, and the change counter moves past one
+  // number, as if its change had been trimmed away unread.
+  const int port = settings.redisPort;
+  ASSERT_TRUE(redisDo(port, {"ZADD", settings.redisKeyPrefix + ":all", "-20", "09223372036854775810"}));
+  ASSERT_TRUE(redisDo(port, {"INCR", settings.redisKeyPrefix + ":sequence"}));
+  for (PlayerId p = 3; p <= 12; ++p) ASSERT_TRUE(writer->set(Board::allTime, p, static_cast<double>(p)));
+  ASSERT_TRUE(settle({writer.get(), reader.get()}));
+  EXPECT_GT(reader->health().rebuilds, rebuilds);
+  EXPECT_EQ(reader->rank(Board::allTime, 2), (Standing{1, 20}));
+  EXPECT_EQ(reader->size(Board::allTime), 12u);
+  ASSERT_TRUE(writer->set(Board::allTime, 1, 100));
+  ASSERT_TRUE(settle({writer.get(), reader.get()}));
+  EXPECT_EQ(reader->rank(Board::allTime, 1), (Standing{1, 100})) << "following the stream again";
+}
+
+// A change carries the period it was written in: an instance whose clock is
+// still in the day before does not rank yesterday's board with it, and one
+// whose clock is behind moves on to the new day with it.
+TEST_F(RankRedis, ChangesKeepTheirPeriodAcrossInstances) {
+  const RankSettings shared = redisRankSettings();
+  std::atomic<std::int64_t> early{wednesday2026_12_23 + 12 * 3600 - 1};  // Wednesday 23:59:59
+  std::atomic<std::int64_t> late{wednesday2026_12_23 + 12 * 3600};       // Thursday 00:00:00
+  auto behind = SharedRanks::connect(shared, [&] { return early.load(); });
+  auto ahead = SharedRanks::connect(shared, [&] { return late.load(); });
+  ASSERT_TRUE(behind && ahead);
+  ASSERT_TRUE(behind->setScore(1, 10));  // Wednesday's boards
+  ASSERT_TRUE(ahead->setScore(2, 20));   // Thursday's
+  ASSERT_TRUE(settle({behind.get(), ahead.get()}));
+  EXPECT_EQ(ahead->rank(Board::daily, 1), Standing{}) << "Wednesday's score is not on Thursday's board";
+  EXPECT_EQ(ahead->rank(Board::daily, 2), (Standing{1, 20}));
+  EXPECT_EQ(behind->rank(Board::daily, 2), (Standing{1, 20})) << "the board moved on with the change";
+  EXPECT_EQ(behind->size(Board::daily), 1u);
+  EXPECT_EQ(behind->rank(Board::weekly, 1), (Standing{2, 10})) << "the same ISO week on both";
+  EXPECT_EQ(ahead->rank(Board::weekly, 1), (Standing{2, 10}));
 }
 
 TEST(RankSettingsTest, AnUnknownBackendIsRefused) {
