@@ -69,13 +69,13 @@ redis.call('XADD', KEYS[2], 'MAXLEN', '~', ARGV[1], '*', unpack(entry))
 return seq
 )";
 
-// The counter and the last entry's id read together.
+// The counter, the last entry's id and the boards' generation read together.
 constexpr const char* headScript = R"(
 local seq = redis.call('GET', KEYS[1])
 local last = redis.call('XREVRANGE', KEYS[2], '+', '-', 'COUNT', 1)
 local id = '0-0'
 if #last > 0 then id = last[1][1] end
-return {seq or '0', id}
+return {seq or '0', id, redis.call('GET', KEYS[3]) or ''}
 )";
 
 const char* kindName(Change::Kind kind) {
@@ -145,6 +145,7 @@ RedisBoards::RedisBoards(const RankSettings& settings)
     : prefix_(settings.redisKeyPrefix),
       sequenceKey_(settings.redisKeyPrefix + ":sequence"),
       streamKey_(settings.redisKeyPrefix + ":changes"),
+      generationKey_(settings.redisKeyPrefix + ":generation"),
       streamLength_(settings.streamLength),
       pool_(settings.redisHost, settings.redisPort, settings.redisTimeoutMs) {}
 
@@ -192,11 +193,19 @@ std::optional<std::uint64_t> RedisBoards::write(Change::Kind kind, PlayerId play
 }
 
 std::optional<StreamHead> RedisBoards::head() {
-  Reply reply = pool_.run(Command{"EVAL", headScript, "2", sequenceKey_, streamKey_});
-  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2) return std::nullopt;
+  Reply reply = pool_.run(Command{"EVAL", headScript, "3", sequenceKey_, streamKey_, generationKey_});
+  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 3) return std::nullopt;
   auto sequence = unsignedOf(textOf(*reply->element[0]));
   if (!sequence) return std::nullopt;
-  return StreamHead{*sequence, textOf(*reply->element[1])};
+  return StreamHead{*sequence, textOf(*reply->element[1]), textOf(*reply->element[2])};
+}
+
+std::optional<std::string> RedisBoards::claimGeneration() {
+  std::random_device seed;
+  const std::string mine = std::to_string(seed()) + std::to_string(seed());
+  std::vector<Reply> replies = pool_.run({{"SET", generationKey_, mine, "NX"}, {"GET", generationKey_}});
+  if (replies.size() != 2 || replies[1]->type != REDIS_REPLY_STRING) return std::nullopt;
+  return textOf(*replies[1]);
 }
 
 std::optional<std::vector<RankRow>> RedisBoards::snapshot(Board board, std::int64_t period) {

@@ -36,10 +36,14 @@ struct Change {
   std::vector<Place> places;  // the boards (and their periods) it touches
 };
 
-// Where the stream stands: the last change's sequence number and entry id.
+// Where the stream stands: the last change's sequence number and entry id,
+// and the generation of the boards: a random text set once the boards are
+// filled, so a Redis that lost them (restarted empty, flushed) shows a
+// different one or none.
 struct StreamHead {
   std::uint64_t sequence = 0;  // 0: Redis holds no change history at all
   std::string id = "0-0";
+  std::string generation;
 };
 
 class RedisBoards {
@@ -57,6 +61,8 @@ class RedisBoards {
   // announces a reload.
   bool load(Board board, std::span<const RankRow> rows, std::int64_t now);
   std::optional<StreamHead> head();
+  // The boards' generation, made now if there is none.
+  std::optional<std::string> claimGeneration();
   // The board of `period` as Redis holds it, read in slices.
   std::optional<std::vector<RankRow>> snapshot(Board board, std::int64_t period);
   // The changes after entry `after`, waiting up to blockMs for the first;
@@ -78,6 +84,7 @@ class RedisBoards {
   std::string prefix_;
   std::string sequenceKey_;
   std::string streamKey_;
+  std::string generationKey_;
   std::size_t streamLength_;
   RedisPool pool_;
 };

@@ -3,6 +3,7 @@
 #include "server/rank/RankRows.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ornaly::rank {
 namespace {
@@ -65,6 +66,10 @@ bool SharedRanks::write(Change::Kind kind, PlayerId player, double score, std::s
           local_.setIn(board, periodOf(board, now), player, score);
         else
           local_.eraseIn(board, periodOf(board, now), player);
+        if (sequence) {
+          std::uint64_t& ahead = writtenAhead_[{board, player}];
+          ahead = std::max(ahead, *sequence);
+        }
       }
   }
   for (Board board : boards) changed(board, player);
@@ -205,9 +210,8 @@ void SharedRanks::follow() {
       if (!head || (pending && !sendPending())) {
         reachable_ = false;
         rebuild = true;
-      } else if (head->sequence < applied_.load()) {
-        rankLog("Redis holds change %llu, this instance has applied %llu: Redis lost the boards",
-                static_cast<unsigned long long>(head->sequence), static_cast<unsigned long long>(applied_.load()));
+      } else if (head->generation != generation_) {
+        rankLog("Redis lost the rank boards this instance follows");
         rebuild = lost = true;
       } else {
         reachable_ = true;
@@ -250,12 +254,17 @@ bool SharedRanks::apply(const Change& change) {
     }
     std::lock_guard guard(applyLock_);
     for (const auto& [place, rows] : boards) local_.replace(place.board, place.period, rows);
+    forgetWrittenUpTo(change.sequence);
     markApplied(change.sequence, change.id);
     return true;
   }
   {
     std::lock_guard guard(applyLock_);
     for (const Change::Place& place : change.places) {
+      if (auto ahead = writtenAhead_.find({place.board, change.player}); ahead != writtenAhead_.end()) {
+        if (ahead->second > change.sequence) continue;  // a later write of this instance stands
+        writtenAhead_.erase(ahead);
+      }
       if (change.kind == Change::Kind::set)
         local_.setIn(place.board, place.period, change.player, change.score);
       else
@@ -267,19 +276,27 @@ bool SharedRanks::apply(const Change& change) {
   return true;
 }
 
+void SharedRanks::forgetWrittenUpTo(std::uint64_t sequence) {
+  std::erase_if(writtenAhead_, [&](const auto& entry) { return entry.second <= sequence; });
+}
+
 bool SharedRanks::recover(bool lost) {
   if (!redis_.reachable()) return false;
   std::optional<StreamHead> head = redis_.head();
   if (!head) return false;
-  if (lost || head->sequence < applied_.load()) {
-    if (!lost)
-      rankLog("Redis holds change %llu, this instance has applied %llu: Redis lost the boards",
-              static_cast<unsigned long long>(head->sequence), static_cast<unsigned long long>(applied_.load()));
+  // A first start finds the boards as the running instances keep them (the
+  // server then loads the store into them); later, other boards than the
+  // ones this index was read from mean Redis lost them.
+  const bool emptied = lost || (!generation_.empty() && head->generation != generation_);
+  if (emptied) {
+    if (!lost) rankLog("Redis lost the rank boards this instance follows");
     if (!refillBoards()) return false;
   }
   if (!sendPending()) return false;
+  const std::optional<std::string> generation = redis_.claimGeneration();
   head = redis_.head();
-  if (!head) return false;
+  if (!generation || !head) return false;
+  generation_ = *generation;
   const std::int64_t now = clock_();
   std::vector<std::vector<RankRow>> boards;
   for (Board board : allBoards) {
@@ -292,6 +309,7 @@ bool SharedRanks::recover(bool lost) {
   // After a loss the numbers start again: what this instance wrote before
   // is part of what was just read.
   if (lastWritten_.load() > head->sequence) lastWritten_ = head->sequence;
+  forgetWrittenUpTo(emptied ? std::numeric_limits<std::uint64_t>::max() : head->sequence);
   markApplied(head->sequence, head->id);
   ++rebuilds_;
   return true;

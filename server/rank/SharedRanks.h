@@ -77,6 +77,7 @@ class SharedRanks final : public Ranks {
   std::mutex applyLock_;
   std::atomic<std::uint64_t> applied_{0};
   std::string position_ = "0-0";  // the stream entry id applied last (follower only)
+  std::string generation_;        // of the boards the index was read from (follower only)
   std::mutex appliedWait_;
   std::condition_variable appliedChanged_;
   std::atomic<std::uint64_t> lastWritten_{0};
@@ -91,6 +92,11 @@ class SharedRanks final : public Ranks {
     double score;
     std::int64_t at;
   };
+  // Entries this instance wrote that the follower has not read back yet,
+  // with the write's sequence number: an older change read meanwhile must
+  // not undo them (guarded by applyLock_).
+  std::map<PendingKey, std::uint64_t> writtenAhead_;
+  void forgetWrittenUpTo(std::uint64_t sequence);
   mutable std::mutex pendingLock_;
   std::map<PendingKey, PendingWrite> pending_;
 
