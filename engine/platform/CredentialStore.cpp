@@ -181,8 +181,9 @@ bool CredentialStore::readKey(unsigned char* key, bool create) {
   return ok;
 }
 
-CredentialStore::Entries CredentialStore::load() {
+CredentialStore::Entries CredentialStore::load(bool* unreadable) {
   Entries entries;
+  if (unreadable) *unreadable = false;
   if (!sodiumReady()) return entries;
   Bytes sealed;
   ReadResult result = readFile(valuePath_, sealed);
@@ -192,6 +193,7 @@ CredentialStore::Entries CredentialStore::load() {
   if (!readKey(key, false)) {
     logf(LogLevel::Error, kTag, "%s cannot be opened without its key %s; its entries read as absent",
          valuePath_.c_str(), keyPath_.c_str());
+    if (unreadable) *unreadable = true;
     return entries;
   }
   Bytes plain;
@@ -214,6 +216,7 @@ CredentialStore::Entries CredentialStore::load() {
     wipeValues(entries);
     logf(LogLevel::Error, kTag, "%s is damaged or sealed with another key; its entries read as absent",
          valuePath_.c_str());
+    if (unreadable) *unreadable = true;
   }
   return entries;
 }
@@ -257,9 +260,12 @@ bool CredentialStore::set(std::string_view name, std::string_view value) {
 
 bool CredentialStore::erase(std::string_view name) {
   std::lock_guard lock(mutex_);
-  Entries entries = load();
+  bool unreadable = false;
+  Entries entries = load(&unreadable);
   auto found = entries.find(name);
-  if (found == entries.end()) return true;
+  // An unreadable file holds nothing anyone can get: it is replaced by an
+  // empty one, so it is reported once and not at every later use.
+  if (found == entries.end()) return !unreadable || store(entries);
   entries.erase(found);
   bool ok = store(entries);
   wipeValues(entries);

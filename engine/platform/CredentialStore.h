@@ -7,7 +7,7 @@
 //
 // A sealed file that is damaged, truncated or sealed under another key reads as
 // empty: every get answers "absent", one line is logged (never a value), and
-// the next set replaces it. Values are never logged.
+// the next set or erase replaces it. Values are never logged.
 #include <map>
 #include <mutex>
 #include <optional>
@@ -42,7 +42,8 @@ class CredentialStore {
  private:
   using Entries = std::map<std::string, std::string, std::less<>>;
 
-  Entries load();
+  // unreadable, when given, tells whether a file was there that could not be opened.
+  Entries load(bool* unreadable = nullptr);
   bool store(const Entries& entries);
   bool readKey(unsigned char* key, bool create);
 

@@ -69,6 +69,14 @@ int queryText(sqlite3* db, const char* sql, std::string& answer) {
   return code;
 }
 
+// A double as the nearest int64 (NaN as 0).
+int64_t saturatedInt64(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+  if (value <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);
+}
+
 }  // namespace
 
 KeyValueStore& KeyValueStore::shared() {
@@ -217,8 +225,14 @@ std::optional<KeyValueStore::Entry> KeyValueStore::read(std::string_view key) {
   if (entry.kind == Kind::String) {
     auto* bytes = static_cast<const char*>(sqlite3_column_blob(select_, 1));
     if (bytes) entry.text.assign(bytes, static_cast<size_t>(sqlite3_column_bytes(select_, 1)));
-  } else {
+  } else if (sqlite3_column_type(select_, 1) == SQLITE_FLOAT) {
+    // A number another writer left as an SQLite REAL is read as its value.
+    const double value = sqlite3_column_double(select_, 1);
+    entry.number = entry.kind == Kind::Double ? std::bit_cast<int64_t>(value) : saturatedInt64(value);
+  } else if (sqlite3_column_type(select_, 1) == SQLITE_INTEGER) {
     entry.number = sqlite3_column_int64(select_, 1);
+  } else {
+    return std::nullopt;  // text or null where a number belongs
   }
   return entry;
 }
@@ -352,6 +366,19 @@ std::string KeyValueStore::getString(std::string_view key, std::string_view fall
 }
 
 bool KeyValueStore::has(std::string_view key) { return read(key).has_value(); }
+
+std::optional<double> KeyValueStore::findNumber(std::string_view key) {
+  auto entry = read(key);
+  if (!entry || entry->kind == Kind::String) return std::nullopt;
+  if (entry->kind == Kind::Double) return std::bit_cast<double>(entry->number);
+  return static_cast<double>(entry->number);
+}
+
+std::optional<std::string> KeyValueStore::findString(std::string_view key) {
+  auto entry = read(key);
+  if (!entry || entry->kind != Kind::String) return std::nullopt;
+  return std::move(entry->text);
+}
 
 bool KeyValueStore::setInt(std::string_view key, int value) { return write(key, Kind::Int, value, {}); }
 

@@ -49,6 +49,10 @@ class KeyValueStore {
   double getDouble(std::string_view key, double fallback = 0.0);
   std::string getString(std::string_view key, std::string_view fallback = {});
   bool has(std::string_view key);
+  // The value when it is of that kind: a number (int, bool or double, as a
+  // double) or a string. Absent, or of the other kind, gives none.
+  std::optional<double> findNumber(std::string_view key);
+  std::optional<std::string> findString(std::string_view key);
 
   bool setInt(std::string_view key, int value);
   bool setBool(std::string_view key, bool value);

@@ -1,5 +1,6 @@
 #include "game/bonus/GiftScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -33,7 +34,9 @@ bool GiftScene::isTimeToShow() {
   const double now = std::trunc(engine::nowSeconds());
   double last = store.getDouble(kShownKey, 0);
   // A damaged value counts as never shown rather than blocking gifts for good.
-  if (!std::isfinite(last)) last = 0;
+  // So does a time past any date a clock shows (1e300 would block them for
+  // ever); a clock merely set back keeps the stored time.
+  if (!std::isfinite(last) || last > std::max(now, kLatestPlausibleTime)) last = 0;
   if (last != 0 && last + kEverySeconds > now) return false;
   // Unrecorded, the next evaluation would offer another: no gift without its time.
   if (!store.setDouble(kShownKey, now)) {

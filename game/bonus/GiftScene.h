@@ -25,6 +25,8 @@ class GiftScene : public GraphicsBase {
  public:
   static constexpr const char* kShownKey = "giftshown";
   static constexpr double kEverySeconds = 10800;
+  // 1 January 3000 UTC: a stored gift time beyond it (and beyond the clock) is damage.
+  static constexpr double kLatestPlausibleTime = 32503680000;
 
   // True when a gift may be shown now; then the time (whole seconds) is
   // stored as "giftshown", whether or not the gift is opened.

@@ -1,8 +1,14 @@
 #include "game/state/gameData.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CredentialStore.h"
 #include "engine/platform/KeyValueStore.h"
@@ -22,9 +28,147 @@ gameData::SoundHandOff& soundHandOff() {
   return receiver;
 }
 
+// The record's fields: store key, member, default, the range a loaded value
+// must lie in, whether save() writes it and the scene dump shows it (never the
+// identifiers and secrets of the online services: pid, uid, pwd, devid). load() reads them in this order,
+// save() writes the saved ones, a new record takes the defaults.
+template <class T>
+struct NumberRule {
+  T gameData::*member;
+  T fallback;
+  double low, high;
+};
+struct SwitchRule {
+  bool gameData::*member;
+  bool fallback;
+};
+struct TextRule {
+  std::string gameData::*member;
+};
+struct PasswordRule {};  // the credential store's, see loadPassword/savePassword
+
+using Rule = std::variant<NumberRule<int32_t>, NumberRule<double>, NumberRule<float>, SwitchRule, TextRule, PasswordRule>;
+
+enum Use : unsigned { kSaved = 1, kDumped = 2 };
+
+struct Field {
+  const char* key;
+  Rule rule;
+  unsigned use;  // kSaved: save() writes it; kDumped: the scene dump shows it
+};
+
+// Credits and counts beyond this are damage: every whole number below it is
+// exact in a double and shows in full with "%.0f".
+constexpr double kMostCredits = 1e15;
+constexpr double kMostInt = std::numeric_limits<int32_t>::max();
+constexpr double kLeastInt = std::numeric_limits<int32_t>::min();
+
+const Field kFields[] = {
+    {"level", NumberRule<int32_t>{&gameData::level, 100, kLeastInt, kMostInt}, kSaved | kDumped},
+    {"games", NumberRule<double>{&gameData::games, 0, 0, kMostCredits}, kSaved | kDumped},
+    {"score", NumberRule<double>{&gameData::score, 500, 0, kMostCredits}, kSaved | kDumped},
+    {"challengescore", NumberRule<double>{&gameData::challengescore, 0, 0, kMostCredits}, kSaved | kDumped},
+    {"chgames", NumberRule<int32_t>{&gameData::chgames, 0, 0, kMostInt}, kSaved | kDumped},
+    {"chTarget", NumberRule<int32_t>{&gameData::chTarget, 0, 0, kMostInt}, kSaved | kDumped},
+    {"bet", NumberRule<int32_t>{&gameData::bet, 1, 1, 8}, kSaved | kDumped},
+    {"card", NumberRule<int32_t>{&gameData::card, 0, 0, 3}, kSaved | kDumped},
+    {"gametype", NumberRule<int32_t>{&gameData::gametype, 0, 0, 1}, kSaved | kDumped},
+    {"theme", NumberRule<int32_t>{&gameData::theme, 1, 1, 2}, kSaved | kDumped},
+    {"skin", NumberRule<int32_t>{&gameData::skin, 1, 1, 3}, kSaved | kDumped},
+    {"lines", NumberRule<int32_t>{&gameData::lines, 1, 1, 8}, kSaved | kDumped},
+    {"wheelspin", NumberRule<int32_t>{&gameData::wheelspin, 0, 0, kMostInt}, kSaved | kDumped},
+    {"bonus", SwitchRule{&gameData::bonus, true}, kSaved | kDumped},
+    {"ranknoti", SwitchRule{&gameData::ranknoti, true}, kSaved | kDumped},
+    {"giftnoti", SwitchRule{&gameData::giftnoti, true}, kSaved | kDumped},
+    {"shake", SwitchRule{&gameData::shake, true}, kSaved | kDumped},
+    {"soundeffect", SwitchRule{&gameData::soundeffect, true}, kDumped},
+    {"music", SwitchRule{&gameData::music, true}, kDumped},
+    {"sound", SwitchRule{&gameData::sound, true}, kDumped},
+    {"musicvol", NumberRule<float>{&gameData::musicvol, 0.5f, 0, 1}, kDumped},
+    {"effectvol", NumberRule<float>{&gameData::effectvol, 0.5f, 0, 1}, kDumped},
+    {"pid", TextRule{&gameData::pid}, kSaved},
+    {"uid", TextRule{&gameData::uid}, kSaved},
+    {"pwd", PasswordRule{}, kSaved},
+    {"pname", TextRule{&gameData::pname}, kSaved | kDumped},
+    {"devid", TextRule{&gameData::devid}, kSaved},
+    {"name", TextRule{&gameData::name}, kSaved | kDumped},
+    {"city", TextRule{&gameData::city}, kSaved | kDumped},
+    {"country", TextRule{&gameData::country}, kSaved | kDumped},
+};
+
+void logDamaged(const char* key) {
+  engine::logf(engine::LogLevel::Warn, kTag, "stored \"%s\" is damaged (wrong kind, not finite or out of range); using its default",
+               key);
+}
+
+// One field's default, load and save, by its rule.
+template <class T>
+void setDefault(gameData& record, const NumberRule<T>& rule) {
+  record.*rule.member = rule.fallback;
+}
+void setDefault(gameData& record, const SwitchRule& rule) { record.*rule.member = rule.fallback; }
+void setDefault(gameData& record, const TextRule& rule) { (record.*rule.member).clear(); }
+void setDefault(gameData& record, const PasswordRule&) { record.pwd.clear(); }
+
+// A number, finite, whole for an int32 field, in the field's range.
+template <class T>
+void loadField(engine::KeyValueStore& store, const char* key, gameData& record, const NumberRule<T>& rule) {
+  const std::optional<double> stored = store.findNumber(key);
+  const bool valid = stored && std::isfinite(*stored) && *stored >= rule.low && *stored <= rule.high &&
+                     (!std::is_integral_v<T> || std::trunc(*stored) == *stored);
+  if (!valid && (stored || store.has(key))) logDamaged(key);
+  record.*rule.member = valid ? static_cast<T>(*stored) : rule.fallback;
+}
+// A number (a switch written as one); anything but zero is on.
+void loadField(engine::KeyValueStore& store, const char* key, gameData& record, const SwitchRule& rule) {
+  const std::optional<double> stored = store.findNumber(key);
+  const bool valid = stored && !std::isnan(*stored);
+  if (!valid && (stored || store.has(key))) logDamaged(key);
+  record.*rule.member = valid ? *stored != 0 : rule.fallback;
+}
+void loadField(engine::KeyValueStore& store, const char* key, gameData& record, const TextRule& rule) {
+  std::optional<std::string> stored = store.findString(key);
+  if (!stored && store.has(key)) logDamaged(key);
+  record.*rule.member = stored ? std::move(*stored) : std::string();
+}
+
+void dumpField(engine::JsonWriter& out, const gameData& record, const NumberRule<int32_t>& rule) {
+  out.Int(record.*rule.member);
+}
+template <class T>
+void dumpField(engine::JsonWriter& out, const gameData& record, const NumberRule<T>& rule) {
+  out.Double(static_cast<double>(record.*rule.member));
+}
+void dumpField(engine::JsonWriter& out, const gameData& record, const SwitchRule& rule) { out.Bool(record.*rule.member); }
+void dumpField(engine::JsonWriter& out, const gameData& record, const TextRule& rule) {
+  const std::string& text = record.*rule.member;
+  out.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+void dumpField(engine::JsonWriter& out, const gameData&, const PasswordRule&) { out.Null(); }
+
+bool saveField(engine::KeyValueStore& store, const char* key, const gameData& record, const NumberRule<int32_t>& rule) {
+  return store.setInt(key, record.*rule.member);
+}
+bool saveField(engine::KeyValueStore& store, const char* key, const gameData& record, const NumberRule<double>& rule) {
+  return store.setDouble(key, record.*rule.member);
+}
+bool saveField(engine::KeyValueStore& store, const char* key, const gameData& record, const NumberRule<float>& rule) {
+  return store.setFloat(key, record.*rule.member);
+}
+bool saveField(engine::KeyValueStore& store, const char* key, const gameData& record, const SwitchRule& rule) {
+  return store.setBool(key, record.*rule.member);
+}
+bool saveField(engine::KeyValueStore& store, const char* key, const gameData& record, const TextRule& rule) {
+  return store.setString(key, record.*rule.member);
+}
+
 }  // namespace
 
 gameData* gameData::mydata = nullptr;
+
+gameData::gameData() {
+  for (const Field& field : kFields) std::visit([this](const auto& rule) { setDefault(*this, rule); }, field.rule);
+}
 
 gameData* gameData::getData() {
   if (!mydata) {
@@ -60,39 +204,23 @@ std::string gameData::redacted(std::string_view secret) { return secret.empty() 
 
 void gameData::load() {
   engine::KeyValueStore& store = engine::KeyValueStore::shared();
-  level = store.getInt("level", 100);
-  games = store.getDouble("games", 0);
-  score = store.getDouble("score", 500);
-  challengescore = store.getDouble("challengescore", 0);
-  chgames = store.getInt("chgames", 0);
-  chTarget = store.getInt("chTarget", 0);
-  bet = store.getInt("bet", 1);
-  card = store.getInt("card", 0);
-  gametype = store.getInt("gametype", 0);
-  theme = store.getInt("theme", 1);
-  skin = store.getInt("skin", 1);
-  lines = store.getInt("lines", 1);
-  wheelspin = store.getInt("wheelspin", 0);
-  bonus = store.getBool("bonus", true);
-  ranknoti = store.getBool("ranknoti", true);
-  giftnoti = store.getBool("giftnoti", true);
-  shake = store.getBool("shake", true);
-  soundeffect = store.getBool("soundeffect", true);
-  music = store.getBool("music", true);
-  sound = store.getBool("sound", true);
-  musicvol = store.getFloat("musicvol", 0.5f);
-  effectvol = store.getFloat("effectvol", 0.5f);
-  pid = store.getString("pid");
-  uid = store.getString("uid");
-  pwd = loadPassword();
-  pname = store.getString("pname");
-  devid = store.getString("devid");
-  name = store.getString("name");
-  city = store.getString("city");
-  country = store.getString("country");
+  for (const Field& field : kFields) {
+    std::visit(
+        [&](const auto& rule) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(rule)>, PasswordRule>)
+            pwd = loadPassword();
+          else
+            loadField(store, field.key, *this, rule);
+        },
+        field.rule);
+  }
+  logLoaded();
+  handOffSound();
+}
+
+void gameData::logLoaded() const {
   engine::logf(engine::LogLevel::Debug, kTag, "loaded: credits %.0f, games %.0f, bet %d, lines %d, uid \"%s\", pwd \"%s\"",
                score, games, bet, lines, redacted(uid).c_str(), redacted(pwd).c_str());
-  handOffSound();
 }
 
 // The protected copy is the password, except that a non-empty plain entry left
@@ -122,20 +250,34 @@ bool gameData::save() {
   engine::KeyValueStore& store = engine::KeyValueStore::shared();
   bool passwordSaved = savePassword();
   bool fieldsSaved = store.transaction([&] {
-    return store.setInt("level", level) && store.setDouble("games", games) && store.setDouble("score", score) &&
-           store.setDouble("challengescore", challengescore) && store.setInt("chgames", chgames) &&
-           store.setInt("chTarget", chTarget) && store.setInt("bet", bet) && store.setInt("card", card) &&
-           store.setInt("lines", lines) && store.setInt("gametype", gametype) && store.setInt("theme", theme) &&
-           store.setInt("skin", skin) && store.setInt("wheelspin", wheelspin) && store.setBool("bonus", bonus) &&
-           store.setBool("ranknoti", ranknoti) && store.setBool("giftnoti", giftnoti) &&
-           store.setBool("shake", shake) && store.setString("pid", pid) && store.setString("uid", uid) &&
-           // Once the protected copy is written no plain copy may outlive it.
-           (!passwordSaved || store.erase(kPasswordKey)) && store.setString("devid", devid) &&
-           store.setString("name", name) && store.setString("city", city) &&
-           store.setString("country", country) && store.setString("pname", pname);
+    for (const Field& field : kFields) {
+      if (!(field.use & kSaved)) continue;
+      const bool written = std::visit(
+          [&](const auto& rule) {
+            using Rule = std::decay_t<decltype(rule)>;
+            // Once the protected copy is written no plain copy may outlive it.
+            if constexpr (std::is_same_v<Rule, PasswordRule>)
+              return !passwordSaved || store.erase(field.key);
+            else
+              return saveField(store, field.key, *this, rule);
+          },
+          field.rule);
+      if (!written) return false;
+    }
+    return true;
   });
   if (!fieldsSaved) engine::logf(engine::LogLevel::Error, kTag, "the player record was not saved");
   return fieldsSaved && passwordSaved;
+}
+
+void gameData::describe(engine::JsonWriter& out) const {
+  out.StartObject();
+  for (const Field& field : kFields) {
+    if (!(field.use & kDumped)) continue;
+    out.Key(field.key);
+    std::visit([&](const auto& rule) { dumpField(out, *this, rule); }, field.rule);
+  }
+  out.EndObject();
 }
 
 void gameData::handOffSound() const {

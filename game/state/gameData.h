@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Json.h"
 #include "engine/core/Ref.h"
 
 class gameData : public engine::Ref {
@@ -25,9 +26,11 @@ class gameData : public engine::Ref {
   static gameData* mydata;
   static gameData* getData();
 
-  // Reads every field from the store; an absent or unreadable key gives the
-  // field's default. A password left in the key-value store by an earlier
-  // version is moved to the credential store.
+  // Reads every field from the store; an absent key gives the field's
+  // default, and so does a stored value of the wrong kind, not finite or out
+  // of the field's range (with one logged line naming the key). A password
+  // left in the key-value store by an earlier version is moved to the
+  // credential store.
   void load();
   // Writes the saved fields in one transaction (all or none) and the password to
   // the credential store. False, with the reason logged, if either failed; the
@@ -43,6 +46,10 @@ class gameData : public engine::Ref {
   static void forgetSettler(const void* owner);
   // Runs every settler, then saves the record if one was loaded.
   static void saveOnLeaving();
+
+  // Every field but the online identifiers and secrets (pid, uid, pwd,
+  // devid), as one JSON object under its store keys (the scene dump's "record").
+  void describe(engine::JsonWriter& out) const;
 
   // What load() hands to the sound module: its three switches and the audio
   // volumes.
@@ -62,29 +69,34 @@ class gameData : public engine::Ref {
   // "[redacted]".
   static std::string redacted(std::string_view secret);
 
-  // Fields in declaration order, each named after its store key.
-  int32_t level = 100;
-  double games = 0;
-  double score = 500;
-  double challengescore = 0;
-  int32_t chgames = 0;
-  int32_t chTarget = 0;
-  int32_t bet = 1;
-  int32_t card = 0;
-  int32_t gametype = 0;
-  int32_t theme = 1;
-  int32_t skin = 1;
-  int32_t lines = 1;
-  int32_t wheelspin = 0;
-  bool bonus = true;
-  bool ranknoti = true;
-  bool giftnoti = true;
-  bool shake = true;
-  bool soundeffect = true;  // not saved: the settings screen writes it
-  bool music = true;        // not saved
-  bool sound = true;        // not saved
-  float musicvol = 0.5f;    // not saved
-  float effectvol = 0.5f;   // not saved
+  // Fields in declaration order, each named after its store key. Their
+  // defaults, ranges and whether save() writes them are one table in
+  // gameData.cpp, which also drives load() and save(); a new record holds
+  // the defaults.
+  gameData();
+
+  int32_t level;
+  double games;
+  double score;  // the credits
+  double challengescore;
+  int32_t chgames;
+  int32_t chTarget;
+  int32_t bet;
+  int32_t card;
+  int32_t gametype;
+  int32_t theme;
+  int32_t skin;
+  int32_t lines;
+  int32_t wheelspin;
+  bool bonus;
+  bool ranknoti;
+  bool giftnoti;
+  bool shake;
+  bool soundeffect;  // not saved: the settings screen writes it
+  bool music;        // not saved
+  bool sound;        // not saved
+  float musicvol;    // not saved
+  float effectvol;   // not saved
   std::string pid;
   std::string uid;
   std::string pwd;  // kept in the credential store under "pwd"
@@ -98,4 +110,5 @@ class gameData : public engine::Ref {
   std::string loadPassword();
   bool savePassword();
   void handOffSound() const;
+  void logLoaded() const;
 };

@@ -324,6 +324,8 @@ void GraphicsBase::inspect(engine::JsonWriter& out) const {
   out.String(typeName().c_str());
   out.Key("credits");
   out.Double(gameData::getData()->score);
+  out.Key("record");
+  gameData::getData()->describe(out);
   out.Key("dialog");
   if (const GraphicsBase* dialog = openDialog())
     out.String(dialog->typeName().c_str());
