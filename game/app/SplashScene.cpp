@@ -25,6 +25,8 @@ bool SplashScene::init() {
   if (!leaderboard) leaderboard = &ScoreService::instance();
   // The record is loaded here at the latest; with a key stored this sends nothing.
   leaderboard->getUniqueKey();
+  // A cash operation whose answer the last run never saw is settled now.
+  leaderboard->resendPendingCash();
   scheduleOnce(&SplashScene::changeMainScene, kHandOverSeconds);
   return true;
 }

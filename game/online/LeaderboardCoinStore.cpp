@@ -5,6 +5,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "game/online/LeaderboardScene.h"
+#include "game/online/ScoreService.h"
 #include "game/online/ServerAnswer.h"
 #include "game/state/gameData.h"
 
@@ -43,7 +44,6 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& score) {
   scoreText = score;
   controls.clear();
   coinCount = 0;
-  cash = CashOperation();
   textSize = unit * 0.9f;
 
   widgets->addScaleGraphics(0, 0, W, H, std::string(pref) + "loginbg.png");
@@ -76,9 +76,11 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& score) {
   loginButton = widgets->addLabelButton(x0, y, action, loggedIn ? "Logout" : "Login", loggedIn ? 1 : 0);
   loginButton->setTag(loggedIn ? 1 : 0);
   loginLabel = widgets->lastButtonCaption();
-  widgets->addLabelButton(x0 + 175, y, action, "Cash Out", 2)->setTag(2);
-  widgets->addLabelButton(x0 + 350, y, action, "Cash In", 3)->setTag(3);
-  widgets->addLabelButton(x0 + 525, y, [this](engine::Ref* sender) { closeCallback(sender); }, "Close", 4);
+  cashOutButton = widgets->addLabelButton(x0 + 175, y, action, "Cash Out", 2);
+  cashOutButton->setTag(2);
+  cashInButton = widgets->addLabelButton(x0 + 350, y, action, "Cash In", 3);
+  cashInButton->setTag(3);
+  closeButton = widgets->addLabelButton(x0 + 525, y, [this](engine::Ref* sender) { closeCallback(sender); }, "Close", 4);
 
   statusLabel = addLabel(W / 2, H - 305, "", textSize);
   showMessage(statusLabel, "", false);
@@ -87,11 +89,40 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& score) {
   engine::NotificationCenter::instance().addObserver(
       this, [this](engine::Ref* result) { userloggedin(result); }, "userloggedin");
   if (loggedIn) getCoins(gameData::getData()->pid);
+  // An operation the last visit or run left unsettled goes out again first.
+  if (ScoreService::instance().cash().pending() && !cashWaiting()) startCash(true, CashOperation());
+}
+
+bool LeaderboardScene::cashWaiting() const { return ScoreService::instance().cash().inFlight(); }
+
+void LeaderboardScene::startCash(bool resend, const CashOperation& operation) {
+  CashLedger& ledger = ScoreService::instance().cash();
+  const bool sent = resend ? ledger.resend() : ledger.begin(operation, gameData::getData()->pid);
+  if (!sent) {
+    showMessage(statusLabel, "Error! while updating coins", true);
+    return;
+  }
+  showMessage(statusLabel, "Please wait...", false);
+  showCashState();
+}
+
+void LeaderboardScene::showCashState() {
+  const bool waiting = cashWaiting();
+  for (engine::MenuItemImage* button : {loginButton, cashOutButton, cashInButton, closeButton})
+    if (button) button->setEnabled(!waiting);
+  const std::string credits = format("%.0f", gameData::getData()->score);
+  if (creditsLabel) creditsLabel->setString("Game Credits: " + credits);
+  if (totalCoinsLabel) totalCoinsLabel->setString(coinsText(coinCount));
+  if (scoreText != credits) {
+    scoreText = credits;
+    if (GraphicsBase::scoreCallBack) GraphicsBase::scoreCallBack->notificationScore(3, credits);
+  }
 }
 
 void LeaderboardScene::coinStoreCallback(engine::Ref* sender) {
   auto* button = dynamic_cast<engine::Node*>(sender);
-  if (!button) return;
+  // Nothing moves while an operation waits for its outcome.
+  if (!button || cashWaiting()) return;
   gameData* record = gameData::getData();
   const int tag = button->getTag();
   if (tag == 1) {
@@ -102,6 +133,11 @@ void LeaderboardScene::coinStoreCallback(engine::Ref* sender) {
     return;
   }
   if (tag != 0 && tag != 2 && tag != 3) return;
+  // An unsettled operation is settled before a new one may start.
+  if ((tag == 2 || tag == 3) && ScoreService::instance().cash().pending()) {
+    startCash(true, CashOperation());
+    return;
+  }
   if (tag == 0 || record->pid.empty()) {
     silent = false;
     openLogin(kFetchCoins);
@@ -114,8 +150,7 @@ void LeaderboardScene::coinStoreCallback(engine::Ref* sender) {
     showMessage(statusLabel, operation.refusal, true);
     return;
   }
-  cash = operation;
-  updateCredits(record->pid, cash.crd, cash.kind);
+  startCash(false, operation);
 }
 
 void LeaderboardScene::answerCoins(const ServerAnswer& answer) {
@@ -127,41 +162,33 @@ void LeaderboardScene::answerCoins(const ServerAnswer& answer) {
   }
   if (totalCoinsLabel) totalCoinsLabel->setString("Total Coins: " + crd);
   coinCount = static_cast<int32_t>(CashOperation::amountOf(crd));
-  showMessage(statusLabel, "Successfully fetched coins!", false);
+  // A fetch answered while an operation waits does not hide the waiting line.
+  if (!cashWaiting()) showMessage(statusLabel, "Successfully fetched coins!", false);
 }
 
-void LeaderboardScene::answerCoinsUpdate(const ServerAnswer& answer) {
-  if (silent) return;
-  if (!answer.success()) {
-    cash = CashOperation();
-    showMessage(statusLabel, "Error! while updating coins", true);
-    return;
+void LeaderboardScene::answerCoinsUpdate(const ServerAnswer& /*answer*/) {
+  // The score service has applied the answer to the record already; the
+  // store shows what it did.
+  const CashLedger& ledger = ScoreService::instance().cash();
+  switch (ScoreService::instance().lastCashOutcome()) {
+    case CashLedger::Outcome::Ignored:
+      return;
+    case CashLedger::Outcome::Settled:
+      if (ledger.balance()) coinCount = *ledger.balance();
+      if (!silent)
+        showMessage(statusLabel,
+                    ledger.lastKind() == CashOperation::kCashOut ? "Coins chashedout successfully!"
+                                                                 : "Coins cashedin successfully!",
+                    false);
+      break;
+    case CashLedger::Outcome::Refused:
+      if (!silent) showMessage(statusLabel, "Error! while updating coins", true);
+      break;
+    case CashLedger::Outcome::Unknown:
+      if (!silent) showMessage(statusLabel, "Error! unable to connect", true);
+      break;
   }
-  // The confirmed operation is applied once; a repeated answer finds none.
-  const CashOperation done = cash;
-  cash = CashOperation();
-  gameData* record = gameData::getData();
-  if (done.kind == CashOperation::kCashOut) {
-    record->score -= done.credits;
-    coinCount += done.coins;
-  } else if (done.kind == CashOperation::kCashIn) {
-    record->score += done.credits;
-    coinCount -= done.coins;
-  }
-  if (done.kind != CashOperation::kNone) {
-    record->save();
-    const std::string credits = format("%.0f", record->score);
-    if (creditsLabel) creditsLabel->setString("Game Credits: " + credits);
-    if (totalCoinsLabel) totalCoinsLabel->setString(coinsText(coinCount));
-    scoreText = credits;
-    if (GraphicsBase::scoreCallBack) GraphicsBase::scoreCallBack->notificationScore(3, credits);
-    if (statusLabel)
-      statusLabel->setString(done.kind == CashOperation::kCashOut ? "Coins chashedout successfully!"
-                                                                   : "Coins cashedin successfully!");
-    // The server's balance is the one that counts.
-    getCoins(record->pid);
-  }
-  showMessage(statusLabel, statusLabel ? statusLabel->getString() : std::string(), false);
+  showCashState();
 }
 
 void LeaderboardScene::fetchCoinsAfterLogin() {

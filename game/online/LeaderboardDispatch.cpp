@@ -31,6 +31,8 @@ void LeaderboardScene::scoreAnswer(const ServerAnswer& answer) {
   if (found == answerHandlers().end()) return;
   if (!answer.connected()) {
     if (!silent) showMessage(listStatusLabel ? listStatusLabel : statusLabel, "Error! unable to connect", true);
+    // A cash operation without an answer is open again for the player to retry.
+    if (answer.command() == "coinsupdate") showCashState();
     return;
   }
   (this->*(found->second))(answer);

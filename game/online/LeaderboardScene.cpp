@@ -157,6 +157,8 @@ void LeaderboardScene::enabledisbalelead(engine::Ref* text) {
 }
 
 void LeaderboardScene::closeCallback(engine::Ref* /*sender*/) {
+  // The store stays until its cash operation is settled.
+  if (cashOutButton && cashWaiting()) return;
   stopListening();
   engine::NotificationCenter::instance().removeObserver(this, "userloggedin");
   engine::Director::getInstance()->popScene();
@@ -197,6 +199,14 @@ void LeaderboardScene::inspect(engine::JsonWriter& out) const {
   out.String(listStatusLabel ? listStatusLabel->getString().c_str() : "");
   out.Key("listStatusColor");
   out.String(listStatusLabel ? colorText(listStatusLabel->getColor()).c_str() : "");
+  if (cashOutButton) {
+    out.Key("coins");
+    out.Int(coinCount);
+    out.Key("cashWaiting");
+    out.Bool(cashWaiting());
+    out.Key("cashPending");
+    out.Bool(ScoreService::instance().cash().pending().has_value());
+  }
   out.Key("myRank");
   out.String(rankLabel ? rankLabel->getString().c_str() : "");
   // The account forms open over the scene, bottom first.

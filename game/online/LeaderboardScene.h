@@ -116,11 +116,15 @@ class LeaderboardScene : public GraphicsBase,
   void getCoinStoreLayer(const std::string& score);
   void coinStoreCallback(engine::Ref* sender);
   int32_t coinCount = 0;
-  // The cash operation under way (its kind, coins and credits).
-  CashOperation cash;
+  // True from a confirmed cash operation until its outcome is known: the
+  // store's buttons, Close and Back do nothing, and the status line says so.
+  bool cashWaiting() const;
   engine::Label* totalCoinsLabel = nullptr;
   engine::Label* creditsLabel = nullptr;
   engine::EditBox* amountBox = nullptr;
+  engine::MenuItemImage* cashOutButton = nullptr;
+  engine::MenuItemImage* cashInButton = nullptr;
+  engine::MenuItemImage* closeButton = nullptr;
 
   // --- entry boxes and the table -------------------------------------------
   void editBoxTextChanged(engine::EditBox* box, const std::string& text) override;
@@ -178,6 +182,10 @@ class LeaderboardScene : public GraphicsBase,
   void answerCoins(const ServerAnswer& answer);
   void answerCoinsUpdate(const ServerAnswer& answer);
   void fetchCoinsAfterLogin();
+  // Sends (or sends again) the cash operation and shows the waiting state.
+  void startCash(bool resend, const CashOperation& operation);
+  // The store's buttons and labels as the pending operation leaves them.
+  void showCashState();
   engine::Label* addStoreText(float y, const std::string& text, float size, float boxWidth = 0, float boxHeight = 0);
   void answerRestore(const ServerAnswer& answer);
 

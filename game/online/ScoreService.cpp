@@ -60,6 +60,8 @@ ScoreService::ScoreService() {
 ScoreService::~ScoreService() { engine::NotificationCenter::instance().removeAllObservers(this); }
 
 void ScoreService::reset() {
+  cash_.load();
+  cashLoaded_ = true;
   deviceKeyPending_ = false;
   rankPending_ = false;
   rankAwaitsKey_ = false;
@@ -80,6 +82,7 @@ void ScoreService::dispatch(const ServerAnswer& answer) {
     if (answer.command() == "devkey") answerDevKey(answer);
     if (answer.command() == "myrank") answerMyRank(answer);
   }
+  if (answer.command() == "coinsupdate") lastCashOutcome_ = cash().apply(answer);
   tellListeners([&answer](Listener& listener) { listener.scoreAnswer(answer); });
 }
 
@@ -94,6 +97,14 @@ void ScoreService::tellListeners(const Tell& tell) {
     if (found != listeners_.end()) tell(*found->listener);
   }
 }
+
+CashLedger& ScoreService::cash() {
+  // Read from the record's store on first use, once the data folder is known.
+  if (!std::exchange(cashLoaded_, true)) cash_.load();
+  return cash_;
+}
+
+void ScoreService::resendPendingCash() { cash().resend(); }
 
 void ScoreService::getUniqueKey() {
   if (!gameData::getData()->devid.empty()) return;
@@ -253,10 +264,12 @@ void ScoreService::sendCoins(const std::string& pid) {
   javaInvoke::executeHTTPRequest("coins", "/users.svc/Rest/coins", body.getJSON());
 }
 
-void ScoreService::sendCoinsUpdate(const std::string& pid, const std::string& crd, int32_t op) {
+void ScoreService::sendCoinsUpdate(const std::string& pid, const std::string& crd, int32_t op,
+                                   const std::string& opid) {
   JSONX body;
   body.add("pid", pid);
   body.add("crd", crd);
   body.addInt("op", op);
+  if (!opid.empty()) body.add("opid", opid);
   javaInvoke::executeHTTPRequest("coinsupdate", "/users.svc/Rest/credits", body.getJSON());
 }

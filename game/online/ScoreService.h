@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "game/online/CashLedger.h"
+
 class ServerAnswer;
 
 class ScoreService {
@@ -95,10 +97,21 @@ class ScoreService {
   static void sendActivate(const std::string& game, const std::string& did, const std::string& pid);
   static void sendRestore(const std::string& game, const std::string& pid);
   static void sendCoins(const std::string& pid);
-  static void sendCoinsUpdate(const std::string& pid, const std::string& crd, int32_t op);
+  // opid: the operation's id (CashLedger); the empty text sends the form of
+  // older games, without it.
+  static void sendCoinsUpdate(const std::string& pid, const std::string& crd, int32_t op,
+                              const std::string& opid = {});
 
   // The command words whose answers the service hands to its listeners.
   static bool isScoreCommand(const std::string& command);
+
+  // The coin store's operations; their answers are applied here, whether or
+  // not the store is open.
+  CashLedger& cash();
+  // What the last "coinsupdate" answer did (read by the store as it shows it).
+  CashLedger::Outcome lastCashOutcome() const { return lastCashOutcome_; }
+  // Sends the pending cash operation of the stored record again (at start).
+  void resendPendingCash();
 
   // What the dump and tests read.
   bool awaitingDeviceKey() const { return deviceKeyPending_; }
@@ -116,6 +129,9 @@ class ScoreService {
     Listener* listener;
   };
   std::vector<Entry> listeners_;
+  CashLedger cash_;
+  bool cashLoaded_ = false;
+  CashLedger::Outcome lastCashOutcome_ = CashLedger::Outcome::Ignored;
   uint64_t nextId_ = 1;
   bool deviceKeyPending_ = false;
   bool rankPending_ = false;

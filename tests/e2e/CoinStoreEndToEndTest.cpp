@@ -84,17 +84,29 @@ TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnr
       << "the cash out put 2 coins on the account, the cash in took them back";
 
   // The same player, the server gone: the cash out shows the connection
-  // error and moves nothing on either side.
+  // error, holds its credits and stays pending; the account is unchanged.
   const std::string offline = std::string("sleep 1.5\n") + kOpenStore + kAmount + "type 2000\n" + kCashOut +
                               "dump @DATA@/offline\n" + "tap 655 1067\nframes 30\ndump @DATA@/machine\nquit\n";
   auto gone = runGame(offline, "http://127.0.0.1:" + std::to_string(closedPort()), &server, run.dataFolder);
   ASSERT_EQ(gone.status, 0) << gone.output;
   auto shown = gone.dump("offline");
   EXPECT_TRUE(contains(texts(shown, "Label"), "Error! unable to connect")) << gone.output;
-  EXPECT_TRUE(contains(texts(shown, "Label"), "Game Credits: 2500"));
+  EXPECT_TRUE(contains(texts(shown, "Label"), "Game Credits: 500"));
+  EXPECT_EQ(state(shown, "cashPending"), "true");
   EXPECT_EQ(state(gone.dump("machine"), "screen"), "gameScene") << "the game goes on";
-  EXPECT_EQ(std::stod(state(shown, "credits")), 2500);
+  EXPECT_EQ(std::stod(state(shown, "credits")), 500);
   EXPECT_EQ(serverCoins(server), "0");
+
+  // The server back: the next start sends the same operation, once.
+  const std::string back = std::string("sleep 1.5\n") + kOpenStore + "sleep 1\ndump @DATA@/settled\nquit\n";
+  auto again = runGame(back, server.url(), &server, run.dataFolder);
+  ASSERT_EQ(again.status, 0) << again.output;
+  auto settled = again.dump("settled");
+  EXPECT_EQ(state(settled, "cashPending"), "false") << again.output;
+  EXPECT_TRUE(contains(texts(settled, "Label"), "Total Coins: 2"));
+  EXPECT_EQ(std::stod(state(settled, "credits")), 500);
+  EXPECT_EQ(serverCoins(server), "2");
+  EXPECT_EQ(query(server.store(), "SELECT count(*) FROM coin_audit"), (std::vector<std::vector<std::string>>{{"3"}}));
 }
 
 }  // namespace

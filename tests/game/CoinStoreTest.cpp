@@ -3,7 +3,10 @@
 
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
+#include "engine/platform/KeyValueStore.h"
+#include "game/online/CashLedger.h"
 #include "game/online/LeaderboardScene.h"
+#include "game/online/ScoreService.h"
 #include "game/state/gameData.h"
 #include "tests/game/OnlineFixture.h"
 
@@ -28,6 +31,12 @@ class CoinStore : public gametest::OnlineFixture {
   }
   static void fetched(int coins) {
     answer("coins", R"({"status":"success","crd":")" + std::to_string(coins) + R"("})");
+  }
+  // The opid member of a request body.
+  static std::string opidOf(const std::string& body) {
+    rapidjson::Document parsed;
+    parsed.Parse(body.c_str());
+    return parsed.IsObject() && parsed.HasMember("opid") ? parsed["opid"].GetString() : "";
   }
   static const engine::Color3B& colourOf(engine::Label* label) { return label->getColor(); }
   engine::Ptr<engine::Scene> scene_;
@@ -103,10 +112,12 @@ TEST_F(CoinStore, AConfirmedCashOutAndCashInMoveCreditsAndCoins) {
   press(store, 2);
   ASSERT_EQ(sent("coinsupdate").size(), 1u);
   EXPECT_EQ(sent("coinsupdate")[0].path, "/users.svc/Rest/credits");
-  EXPECT_EQ(sent("coinsupdate")[0].body, R"({"pid":"pid-1","crd":"2","op":1})");
-  EXPECT_EQ(gameData::getData()->score, 2500) << "nothing moves before the server confirms";
+  const std::string out = opidOf(sent("coinsupdate")[0].body);
+  EXPECT_EQ(sent("coinsupdate")[0].body, R"({"pid":"pid-1","crd":"2","op":1,"opid":")" + out + "\"}");
+  EXPECT_EQ(gameData::getData()->score, 500) << "a cash out holds its credits from the confirmation";
+  EXPECT_EQ(store->statusLabel->getString(), "Please wait...");
 
-  answer("coinsupdate", R"({"status":"success","crd":"2"})");
+  answer("coinsupdate", R"({"status":"success","crd":"2","opid":")" + out + "\"}");
   EXPECT_EQ(store->statusLabel->getString(), "Coins chashedout successfully!");
   EXPECT_EQ(colourOf(store->statusLabel).g, 160);
   EXPECT_EQ(store->creditsLabel->getString(), "Game Credits: 500");
@@ -114,35 +125,57 @@ TEST_F(CoinStore, AConfirmedCashOutAndCashInMoveCreditsAndCoins) {
   EXPECT_EQ(store->coinCount, 2);
   gameData::getData()->load();
   EXPECT_EQ(gameData::getData()->score, 500) << "the record is saved";
-  EXPECT_EQ(sent("coins").size(), 1u) << "the coins are fetched again";
-  answer("coinsupdate", R"({"status":"success","crd":"2"})");
+  EXPECT_TRUE(sent("coins").empty()) << "the balance comes with the answer";
+  answer("coinsupdate", R"({"status":"success","crd":"2","opid":")" + out + "\"}");
   EXPECT_EQ(gameData::getData()->score, 500) << "a repeated answer moves nothing again";
 
   store->amountBox->setText("02");
   press(store, 3);
   ASSERT_EQ(sent("coinsupdate").size(), 2u);
-  EXPECT_EQ(sent("coinsupdate")[1].body, R"({"pid":"pid-1","crd":"02","op":2})") << "sent as typed";
-  answer("coinsupdate", R"({"status":"success","crd":"0"})");
+  const std::string in = opidOf(sent("coinsupdate")[1].body);
+  EXPECT_NE(in, out) << "each operation has its own id";
+  EXPECT_EQ(sent("coinsupdate")[1].body, R"({"pid":"pid-1","crd":"02","op":2,"opid":")" + in + "\"}")
+      << "sent as typed";
+  EXPECT_EQ(gameData::getData()->score, 500) << "a cash in gives credits only on success";
+  answer("coinsupdate", R"({"status":"success","crd":"0","opid":")" + in + "\"}");
   EXPECT_EQ(store->statusLabel->getString(), "Coins cashedin successfully!");
   EXPECT_EQ(gameData::getData()->score, 2500);
   EXPECT_EQ(store->creditsLabel->getString(), "Game Credits: 2500");
   EXPECT_EQ(store->coinCount, 0);
 }
 
-TEST_F(CoinStore, AFailedOrUnconnectedCashOperationChangesNothing) {
-  for (const char* data : {R"({"status":"failed"})", ""}) {
-    SCOPED_TRACE(data);
+TEST_F(CoinStore, ARefusedCashOperationChangesNothingAndAnUnansweredOneStaysPending) {
+  struct Case {
+    const char* data;  // "@" stands for the operation's opid
+    const char* message;
+    double credits;  // after the answer
+    bool pending;
+  };
+  const Case cases[] = {
+      {R"({"status":"failed","error":"no","opid":"@"})", "Error! while updating coins", 2500, false},
+      {R"({"status":"failed"})", "Error! while updating coins", 2500, false},
+      {"", "Error! unable to connect", 500, true},
+      {R"({"status":"failed","error":"unavailable"})", "Error! unable to connect", 500, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    engine::KeyValueStore::shared().erase(CashLedger::kStoreKey);
+    ScoreService::instance().reset();
     LeaderboardScene* store = open(2500, "pid-1");
     fetched(4);
     store->amountBox->setText("2000");
     press(store, 2);
+    std::string data = c.data;
+    if (auto at = data.find('@'); at != std::string::npos)
+      data.replace(at, 1, opidOf(sent("coinsupdate").back().body));
     answer("coinsupdate", data);
-    EXPECT_EQ(store->statusLabel->getString(),
-              *data ? "Error! while updating coins" : "Error! unable to connect");
+    EXPECT_EQ(store->statusLabel->getString(), c.message);
     EXPECT_EQ(colourOf(store->statusLabel).r, 255);
-    EXPECT_EQ(gameData::getData()->score, 2500);
+    EXPECT_EQ(gameData::getData()->score, c.credits);
     EXPECT_EQ(store->coinCount, 4);
-    EXPECT_EQ(store->creditsLabel->getString(), "Game Credits: 2500");
+    EXPECT_EQ(store->creditsLabel->getString(), "Game Credits: " + std::to_string(static_cast<int>(c.credits)));
+    EXPECT_EQ(ScoreService::instance().cash().pending().has_value(), c.pending);
+    EXPECT_FALSE(store->cashWaiting()) << "the buttons work again";
   }
 }
 
