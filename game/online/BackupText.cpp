@@ -19,7 +19,8 @@ std::optional<float> count(const rapidjson::Value& object, const char* key) {
 
 std::optional<BackupText> BackupText::read(const std::string& text) {
   rapidjson::Document document;
-  document.Parse(text.data(), text.size());
+  // A decoded backup is outside data: parsed iteratively, whatever its nesting.
+  document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
   if (document.HasParseError() || !document.IsObject()) return std::nullopt;
   const auto score = count(document, "score");
   const auto games = count(document, "gamecount");

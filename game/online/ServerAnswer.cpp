@@ -25,12 +25,14 @@ ServerAnswer::ServerAnswer(const std::string& envelopeText) { read(envelopeText)
 
 void ServerAnswer::read(const std::string& envelopeText) {
   rapidjson::Document envelope;
-  envelope.Parse(envelopeText.c_str(), envelopeText.size());
+  // Answers come from outside: the iterative parse keeps its nesting on the
+  // heap, so no depth of brackets can exhaust the game thread's stack.
+  envelope.Parse<rapidjson::kParseIterativeFlag>(envelopeText.c_str(), envelopeText.size());
   if (!envelope.HasParseError()) {
     command_ = member(envelope, "command");
     data_ = member(envelope, "data");
   }
-  answer_.Parse(data_.c_str(), data_.size());
+  answer_.Parse<rapidjson::kParseIterativeFlag>(data_.c_str(), data_.size());
   if (answer_.HasParseError()) answer_.SetNull();
 }
 

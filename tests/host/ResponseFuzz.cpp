@@ -2,8 +2,10 @@
 
 #include "tests/host/DispatcherFuzz.h"
 
+#include <pthread.h>
 #include <rapidjson/document.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "engine/platform/NotificationCenter.h"
@@ -19,6 +21,31 @@ bool isValidUtf8(const std::string& text) {
 }
 
 }  // namespace
+
+void onGameThreadStack(const std::function<void()>& body) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kGameThreadStack);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  const int failed = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body));
+  pthread_attr_destroy(&attributes);
+  if (failed) throw std::runtime_error("cannot start a thread with the game thread's stack");
+  pthread_join(thread, nullptr);
+}
+
+std::string nestedText(const std::string& open, const std::string& close, size_t depth, bool closed) {
+  std::string text;
+  text.reserve(depth * (open.size() + close.size()) + 1);
+  for (size_t i = 0; i < depth; ++i) text += open;
+  text += "1";
+  if (closed)
+    for (size_t i = 0; i < depth; ++i) text += close;
+  return text;
+}
 
 std::string checkResponseInput(const std::string& input) {
   std::string body = javaInvoke::parseHTTPData(input);
@@ -90,6 +117,11 @@ std::string ResponseInputs::next() {
       R"({"status":"success","devid":"k1","rank":"3","list":[{"name":"a","pid":"p","city":"c","cont":"n","scr":"1.5"},7]})",
       R"({"status":"success","valid":"yes","pid":"p2","name":"n","city":"c","cont":"x","email":"e","pass":"","error":"e"})",
       R"({"status":"success","list":{"name":1},"rank":[],"valid":null,"pid":""})",
+      // Nested deeper than a recursive parse survives on the game thread.
+      nestedText("[", "]", 12000, false),
+      nestedText("[", "]", 12000),
+      "{\"status\":\"success\",\"list\":" + nestedText("{\"a\":", "}", 8000),
+      "{\"data\":\"" + nestedText("[", "]", 12000) + "\",\"command\":\"myrank\"}",
   };
   std::uniform_int_distribution<int> byte(0, 255);
   std::string text;

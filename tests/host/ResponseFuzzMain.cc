@@ -14,16 +14,22 @@ int main(int argc, char** argv) {
   engine::setLogLevel(engine::LogLevel::Error);
   ResponseInputs inputs(seed);
   auto start = std::chrono::steady_clock::now();
-  for (long i = 0; i < count; ++i) {
-    std::string input = inputs.next();
-    std::string broken = checkResponseInput(input);
-    if (!broken.empty()) {
-      std::printf("input #%ld breaks: %s\n", i, broken.c_str());
-      for (unsigned char c : input) std::printf("%02x", c);
-      std::printf("\n");
-      return 1;
+  int status = 0;
+  // On the game thread's stack, as the answers arrive in the game.
+  onGameThreadStack([&] {
+    for (long i = 0; i < count; ++i) {
+      std::string input = inputs.next();
+      std::string broken = checkResponseInput(input);
+      if (!broken.empty()) {
+        std::printf("input #%ld breaks: %s\n", i, broken.c_str());
+        for (unsigned char c : input) std::printf("%02x", c);
+        std::printf("\n");
+        status = 1;
+        return;
+      }
     }
-  }
+  });
+  if (status != 0) return status;
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("response path: %ld inputs, no property broken, %.0f inputs/s\n", count, count / seconds);
   return 0;
