@@ -95,7 +95,8 @@ struct Api::Impl {
     if (route == kOtherRoute) return failure(404, "unknown path");
     if (route == kHealthRoute) return health();
     if (route == kMetricsRoute) {
-      return {200, metrics.render() + renderRankHealth(services.ranks.health()), "text/plain; version=0.0.4"};
+      return {200, metrics.render() + renderRankHealth(services.ranks.health()),
+              "text/plain; version=0.0.4"};
     }
     if (request.method != "POST") return failure(405, "use POST");
     if (request.body.size() > kBodyLimit) return failure(413, "request body too large");
@@ -109,16 +110,26 @@ struct Api::Impl {
     auto fields = Fields::parse(request.body, error);
     if (!fields) return failure(400, error);
     Call call{services, devices, rows, *fields, client};
-    return kRoutes[route].handler(call);
+    try {
+      return kRoutes[route].handler(call);
+    } catch (const store::Unavailable&) {
+      // Already logged by the store; the client learns only that it may try again.
+      return unavailable();
+    }
   }
 
-  // Ranks shared with other instances say how current they are; a stale
-  // instance still answers from what it holds, so it stays in service.
+  // 200 when the store and the ranks answer now, 503 naming the one that
+  // does not. Ranks shared with other instances also say how current they
+  // are: a stale instance still answers from what it holds, so it stays in
+  // service.
   Response health() {
-    Answer answer("success");
+    bool storeUp = services.store.probe();
     const rank::RankHealth ranks = services.ranks.health();
-    if (ranks.shared) answer.add("ranks", ranks.state);
-    return success(answer);
+    bool ranksUp = services.ranks.size(rank::Board::allTime).has_value();
+    Answer answer(storeUp && ranksUp ? "success" : "failed");
+    if (!storeUp || !ranksUp) answer.add("error", "unavailable");
+    answer.add("store", storeUp ? "ok" : "failed").add("ranks", !ranksUp ? "failed" : ranks.shared ? ranks.state : "ok");
+    return {storeUp && ranksUp ? 200 : 503, answer.text()};
   }
 
   Services services;

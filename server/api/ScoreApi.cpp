@@ -50,7 +50,7 @@ bool validBackup(std::string_view text, std::size_t maxBytes) {
 }
 
 Response saveScore(Call& call, const store::Device& device, const store::ScoreUpdate& update) {
-  if (!call.store().saveScore(device.id, update)) return failure(500, "could not store the score, try again");
+  if (!call.store().saveScore(device.id, update)) return unavailable();
   if (!call.services.ranks.setScore(device.id, update.score)) {
     log::write(log::Level::error, "rank_update_failed", {{"route", "backup"}});
   }
@@ -185,9 +185,7 @@ Response activate(Call& call) {
   if (!device) return refused;
   auto account = accountOf(call, token, refused);
   if (!account) return refused;
-  if (!call.store().linkBackup(account->id, device->game, device->id)) {
-    return failure(500, "could not attach the backup, try again");
-  }
+  if (!call.store().linkBackup(account->id, device->game, device->id)) return unavailable();
   return success();
 }
 

@@ -109,7 +109,7 @@ Response coinsupdate(Call& call) {
   if (!call.in.ok()) return coinRefusal(400, call.in.error(), auth::looksLikeToken(opid) ? opid : std::string());
   Response refused;
   auto account = accountOf(call, token, refused);
-  if (!account) return refused.status == 503 ? refused : coinRefusal(refused.status, "please log in", opid);
+  if (!account) return coinRefusal(refused.status, "please log in", opid);
   store::CoinOperation operation;
   operation.delta = op == 1 ? amount : -amount;
   operation.reason = op == 1 ? "cashout" : "cashin";
@@ -152,7 +152,7 @@ Response login(Call& call) {
   std::string token = auth::newToken();
   std::int64_t now = call.now();
   if (!call.store().addToken(auth::tokenHash(token), {account->id, now, now + call.settings().tokenSeconds})) {
-    return failure(500, "could not log in, try again");
+    return unavailable();
   }
   Answer answer("success");
   answer.add("valid", "yes").add("pid", token);
@@ -175,9 +175,7 @@ Response pwdreset(Call& call) {
                 "\".\nTo choose a new password, open this link within " + std::to_string(s.resetSeconds / 60) +
                 " minutes:\n" + s.resetLink + token + "\nIf it was not you, ignore this mail.\n";
     mail.createdAt = now;
-    if (!call.store().addReset(auth::tokenHash(token), account->id, now + s.resetSeconds, mail)) {
-      log::write(log::Level::error, "reset_not_stored", {});
-    }
+    if (!call.store().addReset(auth::tokenHash(token), account->id, now + s.resetSeconds, mail)) return unavailable();
   }
   return success();
 }

@@ -24,7 +24,10 @@ std::unique_ptr<store::Store> openStore(const config::Settings& s) {
     log::write(log::Level::error, "store_unavailable", {{"store", s.store}});
     return nullptr;
   }
-  return store::openSqliteStore((std::filesystem::path(s.dataDir) / "ornaly.db").string(), {s.sqliteFullSync});
+  store::SqliteOptions options;
+  options.fullSync = s.sqliteFullSync;
+  options.readers = s.threads;
+  return store::openSqliteStore((std::filesystem::path(s.dataDir) / "ornaly.db").string(), options);
 }
 
 std::unique_ptr<rank::Ranks> openRanks(const config::Settings& s, rank::RankClock clock) {

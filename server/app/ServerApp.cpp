@@ -157,7 +157,12 @@ int serve(const Options& o) {
   log::write(log::Level::info, "cipher_ready",
              {{"server_public_key", cipher.publicKey()}, {"answers_enciphered", cipher.canSeal() ? "yes" : "no"}});
   api::Api api({*settings, *db, *ranks, cipher, unixNow});
-  api.loadRanks();
+  try {
+    api.loadRanks();
+  } catch (const store::Unavailable& e) {
+    std::fprintf(stderr, "ornaly-server: the store could not be read (%s); not starting\n", e.what());
+    return 1;
+  }
   http::HttpServer server(http, api);
   std::string error;
   if (!server.open(error)) {

@@ -1,6 +1,7 @@
 #include "server/store/PostgresPool.h"
 
 #include "server/log/ServerLog.h"
+#include "server/store/Store.h"
 
 namespace ornaly::store {
 namespace {
@@ -66,7 +67,7 @@ void PostgresPool::dropIdle() {
 bool PostgresPool::transact(const char* what, const std::function<void(pqxx::work&)>& work, bool quietOnConflict) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto connection = borrow();
-    if (!connection) return false;
+    if (!connection) throw Unavailable(std::string(what) + ": no connection to the database");
     try {
       pqxx::work transaction(*connection);
       work(transaction);
@@ -76,7 +77,7 @@ bool PostgresPool::transact(const char* what, const std::function<void(pqxx::wor
     } catch (const pqxx::in_doubt_error& e) {
       forget();
       log::write(log::Level::error, "store_commit_unknown", {{"op", what}, {"reason", firstLine(e.what())}});
-      return false;
+      throw Unavailable(std::string(what) + ": commit outcome unknown");
     } catch (const pqxx::broken_connection& e) {
       forget();
       // The idle connections went to the same server: if it restarted, they
@@ -95,10 +96,10 @@ bool PostgresPool::transact(const char* what, const std::function<void(pqxx::wor
       else
         forget();
       log::write(log::Level::error, "store_failed", {{"op", what}, {"reason", firstLine(e.what())}});
-      return false;
+      throw Unavailable(std::string(what) + ": " + firstLine(e.what()));
     }
   }
-  return false;
+  throw Unavailable(std::string(what) + ": the connection broke twice");
 }
 
 }  // namespace ornaly::store

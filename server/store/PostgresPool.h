@@ -22,9 +22,9 @@ class PostgresPool {
   // Runs work in one transaction and commits it. A connection found broken
   // before the commit is replaced and the work run once more (the server
   // rolled it back); a commit whose outcome is unknown is not repeated.
-  // Answers false (logged with `what`) when the work threw; a unique-key
-  // violation is the caller's answer, not a fault, and is not logged when
-  // quietOnConflict is set.
+  // A unique-key violation is the caller's answer, not a fault: false (logged
+  // unless quietOnConflict). Any other failure is logged with `what` and
+  // thrown as store::Unavailable.
   bool transact(const char* what, const std::function<void(pqxx::work&)>& work, bool quietOnConflict = false);
 
  private:

@@ -44,10 +44,22 @@ class PostgresStore final : public Store {
  public:
   explicit PostgresStore(const PostgresOptions& options) : pool_(options.conninfo, options.poolSize) {}
 
-  bool migrate() { return pool_.transact("migrate", [](pqxx::work& t) {
+  void migrate() {
+    pool_.transact("migrate", [](pqxx::work& t) {
       if (!migratePostgres(t)) throw std::runtime_error("schema newer than this server");
     });
   }
+
+  bool probe() override {
+    try {
+      read("probe", [](pqxx::work& t) { t.exec("SELECT 1 FROM schema_migrations LIMIT 1"); });
+      return true;
+    } catch (const Unavailable&) {
+      return false;
+    }
+  }
+
+  StoreStats stats() override { return {}; }
 
   std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash, std::string_view alias,
                                     std::int64_t now) override {
@@ -365,8 +377,8 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
   }
 
  private:
-  // Reads run in a transaction too (one snapshot); a read that fails answers
-  // "nothing found", which is what every caller falls back to.
+  // Reads run in a transaction too (one snapshot); a read that fails throws
+  // Unavailable like any other call.
   void read(const char* what, const std::function<void(pqxx::work&)>& work) { pool_.transact(what, work); }
 
   static void revoke(pqxx::work& t, AccountId account) {
@@ -409,7 +421,9 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
 
 std::unique_ptr<Store> openPostgresStore(const PostgresOptions& options) {
   auto store = std::make_unique<PostgresStore>(options);
-  if (!store->migrate()) {
+  try {
+    store->migrate();
+  } catch (const Unavailable&) {
     log::write(log::Level::error, "store_open_failed", {{"backend", "postgres"}});
     return nullptr;
   }

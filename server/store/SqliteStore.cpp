@@ -1,20 +1,23 @@
 #include "server/store/SqliteStore.h"
 
 #include "server/log/ServerLog.h"
-
-#include <sqlite3.h>
+#include "server/store/SqliteCheckpointer.h"
+#include "server/store/SqliteConnection.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <iterator>
-#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
-#include <thread>
+#include <vector>
 
 namespace ornaly::store {
 namespace {
+
+using sqlite::Bound;
+using sqlite::Connection;
+using sqlite::Transaction;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -72,54 +75,6 @@ INSERT INTO account_devices(account, game, device) SELECT account, game, device 
 };
 constexpr int kSchemaVersion = 1 + static_cast<int>(std::size(kMigrations));
 
-// One prepared statement, reset and cleared of its bindings when the scope ends.
-class Bound {
- public:
-  explicit Bound(sqlite3_stmt* stmt) : stmt_(stmt) {}
-  ~Bound() {
-    if (stmt_) {
-      sqlite3_reset(stmt_);
-      sqlite3_clear_bindings(stmt_);
-    }
-  }
-  Bound(const Bound&) = delete;
-  Bound& operator=(const Bound&) = delete;
-
-  explicit operator bool() const { return stmt_ != nullptr; }
-
-  Bound& text(int index, std::string_view value) {
-    if (stmt_) sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  // An empty value is stored as NULL (for columns unique only when set).
-  Bound& textOrNull(int index, std::string_view value) {
-    if (stmt_ && value.empty()) sqlite3_bind_null(stmt_, index);
-    return value.empty() ? *this : text(index, value);
-  }
-  Bound& integer(int index, std::int64_t value) {
-    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-  }
-  Bound& real(int index, double value) {
-    if (stmt_) sqlite3_bind_double(stmt_, index, value);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE; }
-  bool done() { return step() == SQLITE_DONE; }
-
-  std::string columnText(int column) const {
-    const auto* chars = sqlite3_column_text(stmt_, column);
-    return chars ? std::string(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
-                 : std::string();
-  }
-  std::int64_t columnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
-  double columnReal(int column) const { return sqlite3_column_double(stmt_, column); }
-
- private:
-  sqlite3_stmt* stmt_;
-};
-
 // Accounts with a busy coin day or many devices (the PostgreSQL backend asks
 // the same with its own placeholders).
 constexpr const char* kUnusualAccounts = R"sql(
@@ -132,10 +87,13 @@ FROM accounts a LEFT JOIN busiest b ON b.account = a.id LEFT JOIN linked l ON l.
 WHERE COALESCE(b.added, 0) >= ?2 OR COALESCE(l.devices, 0) >= ?3 ORDER BY a.id
 )sql";
 
-constexpr const char* kAccountColumns =
-    "id, uid, pass_hash, email, name, city, country, alias, coins, created";
-constexpr const char* kScoreColumns =
-    "s.device, d.game, d.alias, s.name, s.city, s.country, s.score, s.posted";
+constexpr const char* kAccountColumns = "id, uid, pass_hash, email, name, city, country, alias, coins, created";
+constexpr const char* kScoreColumns = "s.device, d.game, d.alias, s.name, s.city, s.country, s.score, s.posted";
+
+std::string accountQuery(const char* where) { return std::string("SELECT ") + kAccountColumns + " FROM accounts " + where; }
+std::string scoreQuery(const char* where) {
+  return std::string("SELECT ") + kScoreColumns + " FROM scores s JOIN devices d ON d.id = s.device " + where;
+}
 
 Account readAccount(const Bound& row) {
   Account a;
@@ -165,267 +123,289 @@ ScoreEntry readScore(const Bound& row) {
   return e;
 }
 
-// Copies the write-ahead log back into the database on its own connection
-// and thread, so no request waits for a checkpoint (the automatic one runs
-// inside whichever commit crosses the threshold). A passive checkpoint never
-// blocks the writer.
-class Checkpointer {
- public:
-  explicit Checkpointer(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-      log::write(log::Level::warn, "store_checkpointer_off", {{"reason", db_ ? sqlite3_errmsg(db_) : "no memory"}});
-      sqlite3_close(db_);
-      db_ = nullptr;
-      return;
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    thread_ = std::thread([this] { run(); });
-  }
-  ~Checkpointer() {
-    if (!db_) return;
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    sqlite3_close(db_);
-  }
-  Checkpointer(const Checkpointer&) = delete;
-  Checkpointer& operator=(const Checkpointer&) = delete;
 
- private:
-  void run() {
-    std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
-      lock.unlock();
-      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-      lock.lock();
-    }
-  }
+// Every connection's set-up; the write connection adds the schema.
+std::string connectionSetup(const SqliteOptions& options, bool writer) {
+  std::string setup = "PRAGMA busy_timeout = 5000; PRAGMA foreign_keys = ON; ";
+  // Served from memory (a mapped file and a page cache) a read takes
+  // microseconds; through a pread per page every request waits on the disk
+  // (7x fewer myrank/s at a million devices).
+  setup += "PRAGMA mmap_size = 1073741824; ";
+  if (!writer) return setup + "PRAGMA cache_size = -32768; PRAGMA query_only = 1;";
+  // The checkpointer copies the log back; a log that grew during a burst is
+  // cut back to 64 MiB when it starts over.
+  setup += "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; PRAGMA journal_size_limit = 67108864; ";
+  setup += "PRAGMA cache_size = -131072; ";
+  setup += options.fullSync ? "PRAGMA synchronous = FULL;" : "PRAGMA synchronous = NORMAL;";
+  return setup + kSchema;
+}
 
-  sqlite3* db_ = nullptr;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-};
+// Brings the schema up to kSchemaVersion, one step per transaction; throws
+// Unavailable for a schema newer than this server or a step that failed.
+void migrate(Connection& db, const std::string& path) {
+  int version = 0;
+  {
+    Bound q = db.prepare("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'schema'", "migrate");
+    if (q.row()) version = static_cast<int>(q.columnInt(0));
+  }
+  if (version < 1 || version > kSchemaVersion) {
+    sqlite::fail("migrate", path + ": schema version " + std::to_string(version) + ", this server knows 1 to " +
+                                std::to_string(kSchemaVersion));
+  }
+  for (int next = version + 1; next <= kSchemaVersion; ++next) {
+    Transaction t(db, "migrate");
+    db.exec(kMigrations[next - 2], "migrate");
+    db.exec(("UPDATE meta SET value = '" + std::to_string(next) + "' WHERE key = 'schema'").c_str(), "migrate");
+    t.commit();
+    log::write(log::Level::info, "store_migrated", {{"path", path}, {"version", std::to_string(next)}});
+  }
+}
+
+// A damaged file is refused at start rather than found out request by request.
+void checkIntact(Connection& db, const std::string& path) {
+  Bound q = db.prepare("PRAGMA quick_check(1)", "quick_check");
+  std::string verdict = q.row() ? q.columnText(0) : std::string("no answer");
+  if (verdict != "ok") sqlite::fail("quick_check", path + " is damaged: " + verdict);
+}
 
 class SqliteStore final : public Store {
  public:
-  SqliteStore(sqlite3* db, const std::string& path) : db_(db) {
-    if (path != ":memory:") checkpointer_ = std::make_unique<Checkpointer>(path);
+  SqliteStore(const std::string& path, const SqliteOptions& options)
+      : path_(path), options_(options), writer_(path, connectionSetup(options, true)) {
+    migrate(writer_, path);
+    checkIntact(writer_, path);
+    // A database in memory exists only on its one connection.
+    if (path == ":memory:") {
+      options_.readers = 0;
+      return;
+    }
+    try {
+      checkpointer_ = std::make_unique<sqlite::Checkpointer>(path, options.checkpoints);
+      checkpointer_->watch(writer_.handle());
+    } catch (const Unavailable&) {
+      // Without its thread the log is still checkpointed, inside commits.
+      writer_.tryExec("PRAGMA wal_autocheckpoint = 1000");
+      log::write(log::Level::warn, "store_checkpointer_off", {{"path", path}});
+    }
   }
   ~SqliteStore() override {
+    // The checkpointer's last truncation runs while no reader holds a snapshot.
+    readers_.clear();
     checkpointer_.reset();
-    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
-    sqlite3_close(db_);
   }
+
+  bool probe() override {
+    try {
+      ReadLease db(*this);
+      Bound q = db->prepare("SELECT value FROM meta WHERE key = 'schema'", "probe");
+      return q.row();
+    } catch (const Unavailable&) {
+      return false;
+    }
+  }
+
+  StoreStats stats() override { return checkpointer_ ? checkpointer_->stats() : StoreStats{}; }
 
   std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash, std::string_view alias,
                                     std::int64_t now) override {
     Guard lock(*this, Access::write);
-    Bound q = prepare("INSERT INTO devices(game, key_hash, alias, created) VALUES(?, ?, ?, ?)");
-    if (!q.text(1, game).text(2, keyHash).text(3, alias).integer(4, now).done()) return fail("addDevice");
-    return sqlite3_last_insert_rowid(db_);
+    Bound q = writer_.prepare("INSERT INTO devices(game, key_hash, alias, created) VALUES(?, ?, ?, ?)", "addDevice");
+    if (!q.text(1, game).text(2, keyHash).text(3, alias).integer(4, now).runUnlessConstrained()) return std::nullopt;
+    return writer_.lastInsertId();
   }
 
   std::optional<Device> findDevice(std::string_view keyHash) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare("SELECT id, game, alias FROM devices WHERE key_hash = ?");
+    ReadLease db(*this);
+    Bound q = db->prepare("SELECT id, game, alias FROM devices WHERE key_hash = ?", "findDevice");
     q.text(1, keyHash);
-    if (q.step() != SQLITE_ROW) return std::nullopt;
+    if (!q.row()) return std::nullopt;
     return Device{q.columnInt(0), q.columnText(1), q.columnText(2)};
   }
 
   bool saveScore(DeviceId device, const ScoreUpdate& u) override {
     Guard lock(*this, Access::batched);
-    bool ok;
-    {
+    if (!lock.inBatch()) sqlite::fail(writer_.handle(), "saveScore");
+    bool ok = true;
+    try {
       // Scoped: the shared statement is reset before this thread waits.
-      Bound q = prepare(
+      Bound q = writer_.prepare(
           "INSERT INTO scores(device, name, city, country, score, posted, data) VALUES(?, ?, ?, ?, ?, ?, ?) "
           "ON CONFLICT(device) DO UPDATE SET name = excluded.name, city = excluded.city, "
           "country = excluded.country, score = excluded.score, posted = excluded.posted, "
-          "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END");
-      ok = q.integer(1, device).text(2, u.name).text(3, u.city).text(4, u.country).real(5, u.score)
-               .integer(6, u.postedAt).text(7, u.data).done();
+          "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END",
+          "saveScore");
+      q.integer(1, device).text(2, u.name).text(3, u.city).text(4, u.country).real(5, u.score)
+          .integer(6, u.postedAt).text(7, u.data).run();
+    } catch (const Unavailable&) {
+      ok = false;
     }
     if (!ok) {
-      failed("saveScore");
-      // An I/O error ends the whole transaction: the batch it held is lost.
-      if (sqlite3_get_autocommit(db_)) endBatch(false);
-      return false;
+      // An I/O error ends the whole transaction: the batch it held is lost,
+      // and so are the writes of everyone waiting on it.
+      if (sqlite3_get_autocommit(writer_.handle())) endBatch(false);
+      throw Unavailable("saveScore");
     }
-    return lock.awaitCommit();
+    if (!lock.awaitCommit()) throw Unavailable("saveScore: the batch did not commit");
+    return true;
   }
 
   std::optional<ScoreEntry> findScore(DeviceId device) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(scoreQuery("WHERE s.device = ?").c_str());
+    ReadLease db(*this);
+    Bound q = db->prepare(scoreQuery("WHERE s.device = ?").c_str(), "findScore");
     q.integer(1, device);
-    if (q.step() != SQLITE_ROW) return std::nullopt;
+    if (!q.row()) return std::nullopt;
     return readScore(q);
   }
 
   std::optional<ScoreEntry> findScoreByAlias(std::string_view alias) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(scoreQuery("WHERE d.alias = ?").c_str());
+    ReadLease db(*this);
+    Bound q = db->prepare(scoreQuery("WHERE d.alias = ?").c_str(), "findScoreByAlias");
     q.text(1, alias);
-    if (q.step() != SQLITE_ROW) return std::nullopt;
+    if (!q.row()) return std::nullopt;
     return readScore(q);
   }
 
   std::vector<ScoreEntry> allScores(std::string_view game) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(scoreQuery("WHERE d.game = ?").c_str());
+    ReadLease db(*this);
+    Bound q = db->prepare(scoreQuery("WHERE d.game = ?").c_str(), "allScores");
     q.text(1, game);
     std::vector<ScoreEntry> rows;
-    while (q.step() == SQLITE_ROW) rows.push_back(readScore(q));
+    while (q.row()) rows.push_back(readScore(q));
     return rows;
   }
 
   std::optional<std::string> deviceBackup(DeviceId device) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare("SELECT data FROM scores WHERE device = ? AND data <> ''");
+    ReadLease db(*this);
+    Bound q = db->prepare("SELECT data FROM scores WHERE device = ? AND data <> ''", "deviceBackup");
     q.integer(1, device);
-    if (q.step() != SQLITE_ROW) return std::nullopt;
+    if (!q.row()) return std::nullopt;
     return q.columnText(0);
   }
 
   bool linkBackup(AccountId account, std::string_view game, DeviceId device) override {
     Guard lock(*this, Access::write);
-    if (!exec("BEGIN IMMEDIATE")) return false;
-    bool ok;
-    {
-      Bound q = prepare(
-          "INSERT INTO account_backups(account, game, device) VALUES(?, ?, ?) "
-          "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device");
-      ok = q.integer(1, account).text(2, game).integer(3, device).done();
-    }
-    if (ok) {
-      Bound q = prepare("INSERT OR IGNORE INTO account_devices(account, game, device) VALUES(?, ?, ?)");
-      ok = q.integer(1, account).text(2, game).integer(3, device).done();
-    }
-    return finish(ok, "linkBackup");
+    Transaction t(writer_, "linkBackup");
+    writer_.prepare(
+        "INSERT INTO account_backups(account, game, device) VALUES(?, ?, ?) "
+        "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device", "linkBackup")
+        .integer(1, account).text(2, game).integer(3, device).run();
+    writer_.prepare("INSERT OR IGNORE INTO account_devices(account, game, device) VALUES(?, ?, ?)", "linkBackup")
+        .integer(1, account).text(2, game).integer(3, device).run();
+    t.commit();
+    return true;
   }
 
   std::optional<std::string> accountBackup(AccountId account, std::string_view game) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(
+    ReadLease db(*this);
+    Bound q = db->prepare(
         "SELECT s.data FROM account_backups b JOIN scores s ON s.device = b.device "
-        "WHERE b.account = ? AND b.game = ? AND s.data <> ''");
+        "WHERE b.account = ? AND b.game = ? AND s.data <> ''", "accountBackup");
     q.integer(1, account).text(2, game);
-    if (q.step() != SQLITE_ROW) return std::nullopt;
+    if (!q.row()) return std::nullopt;
     return q.columnText(0);
   }
 
   std::optional<AccountId> createAccount(const NewAccount& a) override {
     Guard lock(*this, Access::write);
-    Bound q = prepare("INSERT INTO accounts(uid, pass_hash, email, name, alias, created) VALUES(?, ?, ?, ?, ?, ?)");
+    Bound q = writer_.prepare(
+        "INSERT INTO accounts(uid, pass_hash, email, name, alias, created) VALUES(?, ?, ?, ?, ?, ?)", "createAccount");
     q.text(1, a.uid).text(2, a.passwordHash).text(3, a.email).text(4, a.name).text(5, a.alias).integer(6, a.createdAt);
-    int rc = q.step();
-    if (rc == SQLITE_CONSTRAINT) return std::nullopt;  // uid or alias taken: an answer, not a fault
-    if (rc != SQLITE_DONE) return fail("createAccount");
-    return sqlite3_last_insert_rowid(db_);
+    // uid or alias taken: an answer, not a fault.
+    if (!q.runUnlessConstrained()) return std::nullopt;
+    return writer_.lastInsertId();
   }
 
   std::optional<Account> findAccount(AccountId id) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(accountQuery("WHERE id = ?").c_str());
+    ReadLease db(*this);
+    Bound q = db->prepare(accountQuery("WHERE id = ?").c_str(), "findAccount");
     q.integer(1, id);
     return oneAccount(q);
   }
 
   std::optional<Account> findAccountByUid(std::string_view uid) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(accountQuery("WHERE uid = ?").c_str());
+    ReadLease db(*this);
+    Bound q = db->prepare(accountQuery("WHERE uid = ?").c_str(), "findAccountByUid");
     q.text(1, uid);
     return oneAccount(q);
   }
 
   std::optional<Account> findAccountByEmail(std::string_view email) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(accountQuery("WHERE email = ? COLLATE NOCASE ORDER BY id LIMIT 1").c_str());
+    ReadLease db(*this);
+    Bound q = db->prepare(accountQuery("WHERE email = ? COLLATE NOCASE ORDER BY id LIMIT 1").c_str(), "findAccountByEmail");
     q.text(1, email);
     return oneAccount(q);
   }
 
   std::optional<Account> findAccountByAlias(std::string_view alias) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(accountQuery("WHERE alias = ?").c_str());
+    ReadLease db(*this);
+    Bound q = db->prepare(accountQuery("WHERE alias = ?").c_str(), "findAccountByAlias");
     q.text(1, alias);
     return oneAccount(q);
   }
 
   bool updateProfile(AccountId id, const ProfileUpdate& u) override {
     Guard lock(*this, Access::write);
-    if (!exec("BEGIN IMMEDIATE")) return false;
-    bool ok;
-    {
-      Bound q = prepare(
-          "UPDATE accounts SET name = ?, email = ?, city = ?, country = ?, "
-          "pass_hash = CASE WHEN ? = '' THEN pass_hash ELSE ? END WHERE id = ?");
-      ok = q.text(1, u.name).text(2, u.email).text(3, u.city).text(4, u.country).text(5, u.passwordHash)
-               .text(6, u.passwordHash).integer(7, id).done() && sqlite3_changes(db_) == 1;
-    }
-    if (ok && !u.passwordHash.empty()) ok = revokeLocked(id);
-    return finish(ok, "updateProfile");
+    Transaction t(writer_, "updateProfile");
+    writer_.prepare(
+        "UPDATE accounts SET name = ?, email = ?, city = ?, country = ?, "
+        "pass_hash = CASE WHEN ? = '' THEN pass_hash ELSE ? END WHERE id = ?", "updateProfile")
+        .text(1, u.name).text(2, u.email).text(3, u.city).text(4, u.country).text(5, u.passwordHash)
+        .text(6, u.passwordHash).integer(7, id).run();
+    if (writer_.changes() != 1) return false;
+    if (!u.passwordHash.empty()) revokeLocked(id);
+    t.commit();
+    return true;
   }
 
   bool setPassword(AccountId id, std::string_view passwordHash) override {
     Guard lock(*this, Access::write);
-    if (!exec("BEGIN IMMEDIATE")) return false;
-    bool ok;
-    {
-      Bound q = prepare("UPDATE accounts SET pass_hash = ? WHERE id = ?");
-      ok = q.text(1, passwordHash).integer(2, id).done() && sqlite3_changes(db_) == 1;
-    }
-    ok = ok && revokeLocked(id);
-    return finish(ok, "setPassword");
+    Transaction t(writer_, "setPassword");
+    writer_.prepare("UPDATE accounts SET pass_hash = ? WHERE id = ?", "setPassword").text(1, passwordHash).integer(2, id).run();
+    if (writer_.changes() != 1) return false;
+    revokeLocked(id);
+    t.commit();
+    return true;
   }
 
   bool addToken(std::string_view tokenHash, const Token& t) override {
     Guard lock(*this, Access::write);
-    Bound q = prepare("INSERT INTO tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)");
-    return q.text(1, tokenHash).integer(2, t.account).integer(3, t.issuedAt).integer(4, t.expiresAt).done() ||
-           failed("addToken");
+    Bound q = writer_.prepare("INSERT INTO tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)", "addToken");
+    return q.text(1, tokenHash).integer(2, t.account).integer(3, t.issuedAt).integer(4, t.expiresAt)
+        .runUnlessConstrained();
   }
 
   std::optional<Token> findToken(std::string_view tokenHash, std::int64_t now) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare("SELECT account, issued, expires FROM tokens WHERE hash = ? AND revoked = 0 AND expires > ?");
+    ReadLease db(*this);
+    Bound q = db->prepare("SELECT account, issued, expires FROM tokens WHERE hash = ? AND revoked = 0 AND expires > ?",
+                          "findToken");
     q.text(1, tokenHash).integer(2, now);
-    if (q.step() != SQLITE_ROW) return std::nullopt;
+    if (!q.row()) return std::nullopt;
     return Token{q.columnInt(0), q.columnInt(1), q.columnInt(2)};
   }
 
   bool revokeTokens(AccountId account) override {
     Guard lock(*this, Access::write);
-    return revokeLocked(account) || failed("revokeTokens");
+    revokeLocked(account);
+    return true;
   }
 
   CoinChange changeCoins(AccountId account, const CoinOperation& op) override {
     Guard lock(*this, Access::write);
-    if (!exec("BEGIN IMMEDIATE")) return {CoinOutcome::failed, 0};
+    Transaction t(writer_, "changeCoins");
     CoinChange change = coinChangeLocked(account, op);
-    if (change.outcome != CoinOutcome::ok || change.replayed) {
-      exec("ROLLBACK");
-      return change;
-    }
-    if (!finish(true, "changeCoins")) return {CoinOutcome::failed, 0};
+    // Only an applied change is committed; anything else rolls back.
+    if (change.outcome == CoinOutcome::ok && !change.replayed) t.commit();
     return change;
   }
 
   std::vector<CoinAudit> coinAudit(AccountId account) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(
+    ReadLease db(*this);
+    Bound q = db->prepare(
         "SELECT account, delta, balance_after, reason, at, COALESCE(opid, '') FROM coin_audit "
-        "WHERE account = ? ORDER BY id");
+        "WHERE account = ? ORDER BY id", "coinAudit");
     q.integer(1, account);
     std::vector<CoinAudit> rows;
-    while (q.step() == SQLITE_ROW) {
+    while (q.row()) {
       rows.push_back({q.columnInt(0), q.columnInt(1), q.columnInt(2), q.columnText(3), q.columnInt(4), q.columnText(5)});
     }
     return rows;
@@ -433,21 +413,21 @@ class SqliteStore final : public Store {
 
   std::vector<AccountActivity> unusualAccounts(std::int64_t since, std::int64_t addedAtLeast,
                                                std::int64_t devicesAtLeast) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(kUnusualAccounts);
+    ReadLease db(*this);
+    Bound q = db->prepare(kUnusualAccounts, "unusualAccounts");
     q.integer(1, since).integer(2, addedAtLeast).integer(3, devicesAtLeast);
     std::vector<AccountActivity> rows;
-    while (q.step() == SQLITE_ROW) {
+    while (q.row()) {
       rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnInt(3), q.columnInt(4), q.columnInt(5)});
     }
     return rows;
   }
 
   std::vector<CoinEntry> allCoins() override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare("SELECT id, alias, name, city, country, coins FROM accounts ORDER BY id");
+    ReadLease db(*this);
+    Bound q = db->prepare("SELECT id, alias, name, city, country, coins FROM accounts ORDER BY id", "allCoins");
     std::vector<CoinEntry> rows;
-    while (q.step() == SQLITE_ROW) {
+    while (q.row()) {
       rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnText(3), q.columnText(4), q.columnInt(5)});
     }
     return rows;
@@ -455,22 +435,22 @@ class SqliteStore final : public Store {
 
   std::optional<std::int64_t> addMessage(const NewMessage& m) override {
     Guard lock(*this, Access::write);
-    Bound q = prepare("INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES(?, ?, ?, ?, ?, ?, ?)");
-    q.text(1, m.game).integer(2, m.type).integer(3, m.thid).integer(4, m.account).text(5, m.name).text(6, m.text)
-        .integer(7, m.postedAt);
-    if (!q.done()) return fail("addMessage");
-    return sqlite3_last_insert_rowid(db_);
+    writer_.prepare("INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES(?, ?, ?, ?, ?, ?, ?)",
+                    "addMessage")
+        .text(1, m.game).integer(2, m.type).integer(3, m.thid).integer(4, m.account).text(5, m.name).text(6, m.text)
+        .integer(7, m.postedAt).run();
+    return writer_.lastInsertId();
   }
 
   std::vector<Message> listMessages(std::string_view game, int type, std::int64_t index, int count) override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare(
+    ReadLease db(*this);
+    Bound q = db->prepare(
         "SELECT m.id, m.game, m.type, m.thid, m.account, a.alias, m.name, m.text, m.posted "
         "FROM messages m JOIN accounts a ON a.id = m.account WHERE m.game = ? AND m.type = ? "
-        "ORDER BY m.id DESC LIMIT ? OFFSET ?");
+        "ORDER BY m.id DESC LIMIT ? OFFSET ?", "listMessages");
     q.text(1, game).integer(2, type).integer(3, count).integer(4, index);
     std::vector<Message> rows;
-    while (q.step() == SQLITE_ROW) {
+    while (q.row()) {
       rows.push_back({q.columnInt(0), q.columnText(1), static_cast<int>(q.columnInt(2)), q.columnInt(3),
                       q.columnInt(4), q.columnText(5), q.columnText(6), q.columnText(7), q.columnInt(8)});
     }
@@ -479,43 +459,38 @@ class SqliteStore final : public Store {
 
   bool addReset(std::string_view tokenHash, AccountId account, std::int64_t expiresAt, const OutboxMail& mail) override {
     Guard lock(*this, Access::write);
-    if (!exec("BEGIN IMMEDIATE")) return false;
-    bool ok;
-    {
-      Bound q = prepare("INSERT INTO resets(hash, account, expires) VALUES(?, ?, ?)");
-      ok = q.text(1, tokenHash).integer(2, account).integer(3, expiresAt).done();
-    }
-    if (ok) {
-      Bound q = prepare("INSERT INTO outbox(recipient, subject, body, created) VALUES(?, ?, ?, ?)");
-      ok = q.text(1, mail.recipient).text(2, mail.subject).text(3, mail.body).integer(4, mail.createdAt).done();
-    }
-    return finish(ok, "addReset");
+    Transaction t(writer_, "addReset");
+    writer_.prepare("INSERT INTO resets(hash, account, expires) VALUES(?, ?, ?)", "addReset")
+        .text(1, tokenHash).integer(2, account).integer(3, expiresAt).run();
+    writer_.prepare("INSERT INTO outbox(recipient, subject, body, created) VALUES(?, ?, ?, ?)", "addReset")
+        .text(1, mail.recipient).text(2, mail.subject).text(3, mail.body).integer(4, mail.createdAt).run();
+    t.commit();
+    return true;
   }
 
   std::optional<AccountId> consumeReset(std::string_view tokenHash, std::int64_t now) override {
     Guard lock(*this, Access::write);
-    Bound q = prepare("UPDATE resets SET used = 1 WHERE hash = ? AND used = 0 AND expires > ? RETURNING account");
+    Bound q = writer_.prepare(
+        "UPDATE resets SET used = 1 WHERE hash = ? AND used = 0 AND expires > ? RETURNING account", "consumeReset");
     q.text(1, tokenHash).integer(2, now);
-    if (q.step() != SQLITE_ROW) return std::nullopt;
+    if (!q.row()) return std::nullopt;
     AccountId account = q.columnInt(0);
-    if (q.step() != SQLITE_DONE) return fail("consumeReset");
+    q.run();
     return account;
   }
 
   std::vector<OutboxMail> outbox() override {
-    Guard lock(*this, Access::read);
-    Bound q = prepare("SELECT id, recipient, subject, body, created FROM outbox ORDER BY id");
+    ReadLease db(*this);
+    Bound q = db->prepare("SELECT id, recipient, subject, body, created FROM outbox ORDER BY id", "outbox");
     std::vector<OutboxMail> rows;
-    while (q.step() == SQLITE_ROW) {
-      rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnText(3), q.columnInt(4)});
-    }
+    while (q.row()) rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnText(3), q.columnInt(4)});
     return rows;
   }
 
   bool removeOutboxMail(std::int64_t id) override {
     Guard lock(*this, Access::write);
-    Bound q = prepare("DELETE FROM outbox WHERE id = ?");
-    return (q.integer(1, id).done() && sqlite3_changes(db_) == 1) || failed("removeOutboxMail");
+    writer_.prepare("DELETE FROM outbox WHERE id = ?", "removeOutboxMail").integer(1, id).run();
+    return writer_.changes() == 1;
   }
 
  private:
@@ -524,7 +499,8 @@ class SqliteStore final : public Store {
   // batch and returns only once that batch has committed. The last thread to
   // leave the lock with nobody queued behind it commits, so a batch grows
   // exactly while writers keep arriving, up to kMaxBatch. Every other write
-  // first commits an open batch and then runs on its own, as before.
+  // first commits an open batch and then runs on its own, as before. Reads
+  // take this lock only for a database in memory (see ReadLease).
   enum class Access { read, write, batched };
   static constexpr int kMaxBatch = 256;
 
@@ -543,9 +519,10 @@ class SqliteStore final : public Store {
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
+    bool inBatch() const { return batch_ != 0; }
+
     // Commits the batch (or waits for whoever does); true once it is durable.
     bool awaitCommit() {
-      if (batch_ == 0) return false;
       if (store_.queued_.load() == 0 || store_.batchWriters_ >= kMaxBatch) {
         store_.commitBatch();
       } else {
@@ -560,10 +537,55 @@ class SqliteStore final : public Store {
     std::uint64_t batch_ = 0;
   };
 
+  // A connection to read on: one of the pool's, or for a database in memory
+  // the write connection under the lock.
+  class ReadLease {
+   public:
+    explicit ReadLease(SqliteStore& store) : store_(store) {
+      if (store_.options_.readers <= 0) {
+        guard_.emplace(store_, Access::read);
+        connection_ = &store_.writer_;
+      } else {
+        connection_ = store_.borrowReader();
+      }
+    }
+    ~ReadLease() {
+      if (!guard_) store_.returnReader(connection_);
+    }
+    ReadLease(const ReadLease&) = delete;
+    ReadLease& operator=(const ReadLease&) = delete;
+    Connection* operator->() const { return connection_; }
+
+   private:
+    SqliteStore& store_;
+    std::optional<Guard> guard_;
+    Connection* connection_ = nullptr;
+  };
+
+  Connection* borrowReader() {
+    std::unique_lock lock(readersMutex_);
+    readerReturned_.wait(lock, [this] { return !idleReaders_.empty() || static_cast<int>(readers_.size()) < options_.readers; });
+    if (!idleReaders_.empty()) {
+      Connection* c = idleReaders_.back();
+      idleReaders_.pop_back();
+      return c;
+    }
+    readers_.push_back(std::make_unique<Connection>(path_, connectionSetup(options_, false)));
+    return readers_.back().get();
+  }
+
+  void returnReader(Connection* connection) {
+    {
+      std::lock_guard lock(readersMutex_);
+      idleReaders_.push_back(connection);
+    }
+    readerReturned_.notify_one();
+  }
+
   // The open batch's id, opening one when none is; 0 when BEGIN fails.
   std::uint64_t joinBatch() {
     if (!batchOpen_) {
-      if (!exec("BEGIN IMMEDIATE")) return 0;
+      if (!writer_.tryExec("BEGIN IMMEDIATE")) return 0;
       batchOpen_ = true;
       batchWriters_ = 0;
       ++batchId_;
@@ -574,8 +596,11 @@ class SqliteStore final : public Store {
 
   void commitBatch() {
     if (!batchOpen_) return;
-    bool ok = exec("COMMIT");
-    if (!ok) exec("ROLLBACK");
+    bool ok = writer_.tryExec("COMMIT");
+    if (!ok) {
+      log::write(log::Level::error, "store_failed", {{"op", "saveScore"}, {"reason", sqlite3_errmsg(writer_.handle())}});
+      writer_.tryExec("ROLLBACK");
+    }
     endBatch(ok);
   }
 
@@ -586,39 +611,9 @@ class SqliteStore final : public Store {
     committed_.notify_all();
   }
 
-  static std::string accountQuery(const char* where) {
-    return std::string("SELECT ") + kAccountColumns + " FROM accounts " + where;
-  }
-  static std::string scoreQuery(const char* where) {
-    return std::string("SELECT ") + kScoreColumns + " FROM scores s JOIN devices d ON d.id = s.device " + where;
-  }
-
   static std::optional<Account> oneAccount(Bound& q) {
-    if (q.step() != SQLITE_ROW) return std::nullopt;
+    if (!q.row()) return std::nullopt;
     return readAccount(q);
-  }
-
-  // Statements are cached by their text; the cache lives as long as the
-  // connection. Caller holds mutex_.
-  Bound prepare(const char* sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end()) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-        log::write(log::Level::error, "store_prepare_failed", {{"reason", sqlite3_errmsg(db_)}});
-        return Bound(nullptr);
-      }
-      it = statements_.emplace(sql, stmt).first;
-    }
-    return Bound(it->second);
-  }
-
-  bool exec(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    log::write(log::Level::error, "store_exec_failed", {{"reason", message ? message : "unknown"}});
-    sqlite3_free(message);
-    return false;
   }
 
   // The coin change inside an open transaction; the caller commits only an
@@ -626,61 +621,40 @@ class SqliteStore final : public Store {
   CoinChange coinChangeLocked(AccountId account, const CoinOperation& op) {
     std::int64_t balance = 0;
     {
-      Bound q = prepare("SELECT coins FROM accounts WHERE id = ?");
+      Bound q = writer_.prepare("SELECT coins FROM accounts WHERE id = ?", "changeCoins");
       q.integer(1, account);
-      if (q.step() != SQLITE_ROW) return {CoinOutcome::noAccount, 0};
+      if (!q.row()) return {CoinOutcome::noAccount, 0};
       balance = q.columnInt(0);
     }
     if (!op.opid.empty()) {
-      Bound q = prepare("SELECT balance_after FROM coin_audit WHERE account = ? AND opid = ?");
+      Bound q = writer_.prepare("SELECT balance_after FROM coin_audit WHERE account = ? AND opid = ?", "changeCoins");
       q.integer(1, account).text(2, op.opid);
-      if (q.step() == SQLITE_ROW) return {CoinOutcome::ok, q.columnInt(0), true};
+      if (q.row()) return {CoinOutcome::ok, q.columnInt(0), true};
     }
     if (balance + op.delta < 0) return {CoinOutcome::insufficient, balance};
     if (op.addCap > 0 && op.delta > 0) {
-      Bound q = prepare("SELECT COALESCE(SUM(delta), 0) FROM coin_audit WHERE account = ? AND delta > 0 AND at >= ?");
+      Bound q = writer_.prepare(
+          "SELECT COALESCE(SUM(delta), 0) FROM coin_audit WHERE account = ? AND delta > 0 AND at >= ?", "changeCoins");
       q.integer(1, account).integer(2, op.addedSince);
-      if (q.step() != SQLITE_ROW) return {CoinOutcome::failed, balance};
-      if (q.columnInt(0) + op.delta > op.addCap) return {CoinOutcome::limit, balance};
+      if (q.row() && q.columnInt(0) + op.delta > op.addCap) return {CoinOutcome::limit, balance};
     }
-    bool ok;
-    {
-      Bound q = prepare("UPDATE accounts SET coins = ? WHERE id = ?");
-      ok = q.integer(1, balance + op.delta).integer(2, account).done();
-    }
-    if (ok) {
-      Bound q = prepare(
-          "INSERT INTO coin_audit(account, delta, balance_after, reason, at, opid) VALUES(?, ?, ?, ?, ?, ?)");
-      ok = q.integer(1, account).integer(2, op.delta).integer(3, balance + op.delta).text(4, op.reason)
-               .integer(5, op.at).textOrNull(6, op.opid).done();
-    }
-    if (!ok) return {CoinOutcome::failed, balance};
+    writer_.prepare("UPDATE accounts SET coins = ? WHERE id = ?", "changeCoins")
+        .integer(1, balance + op.delta).integer(2, account).run();
+    writer_.prepare("INSERT INTO coin_audit(account, delta, balance_after, reason, at, opid) VALUES(?, ?, ?, ?, ?, ?)",
+                    "changeCoins")
+        .integer(1, account).integer(2, op.delta).integer(3, balance + op.delta).text(4, op.reason).integer(5, op.at)
+        .textOrNull(6, op.opid).run();
     return {CoinOutcome::ok, balance + op.delta};
   }
 
-  bool revokeLocked(AccountId account) {
-    Bound q = prepare("UPDATE tokens SET revoked = 1 WHERE account = ?");
-    return q.integer(1, account).done();
+  void revokeLocked(AccountId account) {
+    writer_.prepare("UPDATE tokens SET revoked = 1 WHERE account = ?", "revokeTokens").integer(1, account).run();
   }
 
-  // Commits a transaction that went well, rolls back one that did not.
-  bool finish(bool ok, const char* what) {
-    if (ok && exec("COMMIT")) return true;
-    exec("ROLLBACK");
-    return failed(what);
-  }
-
-  bool failed(const char* what) {
-    log::write(log::Level::error, "store_write_failed", {{"op", what}, {"reason", sqlite3_errmsg(db_)}});
-    return false;
-  }
-  std::nullopt_t fail(const char* what) {
-    failed(what);
-    return std::nullopt;
-  }
-
-  sqlite3* db_;
-  std::unique_ptr<Checkpointer> checkpointer_;
+  std::string path_;
+  SqliteOptions options_;
+  Connection writer_;
+  std::unique_ptr<sqlite::Checkpointer> checkpointer_;
   std::mutex mutex_;
   std::atomic<int> queued_{0};
   std::condition_variable committed_;
@@ -689,73 +663,21 @@ class SqliteStore final : public Store {
   std::uint64_t batchId_ = 0;
   std::uint64_t lastClosed_ = 0;
   std::set<std::uint64_t> failedBatches_;
-  std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+  std::mutex readersMutex_;
+  std::condition_variable readerReturned_;
+  std::vector<std::unique_ptr<Connection>> readers_;
+  std::vector<Connection*> idleReaders_;
 };
-
-// Brings the schema up to kSchemaVersion, one step per transaction; false
-// (logged) for a schema newer than this server or a step that failed.
-bool migrate(sqlite3* db, const std::string& path) {
-  int version = 0;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'schema'", -1, &stmt, nullptr) ==
-          SQLITE_OK &&
-      sqlite3_step(stmt) == SQLITE_ROW) {
-    version = sqlite3_column_int(stmt, 0);
-  }
-  sqlite3_finalize(stmt);
-  if (version < 1 || version > kSchemaVersion) {
-    log::write(log::Level::error, "store_schema_unknown",
-               {{"path", path}, {"found", std::to_string(version)}, {"known", std::to_string(kSchemaVersion)}});
-    return false;
-  }
-  for (int next = version + 1; next <= kSchemaVersion; ++next) {
-    std::string step = std::string("BEGIN IMMEDIATE;") + kMigrations[next - 2] +
-                       "UPDATE meta SET value = '" + std::to_string(next) + "' WHERE key = 'schema'; COMMIT;";
-    char* message = nullptr;
-    if (sqlite3_exec(db, step.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-      log::write(log::Level::error, "store_migration_failed",
-                 {{"path", path}, {"version", std::to_string(next)}, {"reason", message ? message : "unknown"}});
-      sqlite3_free(message);
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
-    }
-    log::write(log::Level::info, "store_migrated", {{"path", path}, {"version", std::to_string(next)}});
-  }
-  return true;
-}
 
 }  // namespace
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path, const SqliteOptions& options) {
-  sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    log::write(log::Level::error, "store_open_failed", {{"path", path}, {"reason", db ? sqlite3_errmsg(db) : "no memory"}});
-    sqlite3_close(db);
+  try {
+    return std::make_unique<SqliteStore>(path, options);
+  } catch (const Unavailable&) {
+    log::write(log::Level::error, "store_open_failed", {{"path", path}});
     return nullptr;
   }
-  std::string setup =
-      "PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; "
-      "PRAGMA wal_autocheckpoint = 0; ";
-  // Reads run under the store's one lock: served from memory (a mapped file
-  // and a 128 MiB page cache) they take microseconds, through a pread per
-  // page they serialise every request on the disk (7x fewer myrank/s at a
-  // million devices).
-  setup += "PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -131072; ";
-  setup += options.fullSync ? "PRAGMA synchronous = FULL;" : "PRAGMA synchronous = NORMAL;";
-  setup += kSchema;
-  char* message = nullptr;
-  if (sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    log::write(log::Level::error, "store_open_failed", {{"path", path}, {"reason", message ? message : "unknown"}});
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return nullptr;
-  }
-  if (!migrate(db, path)) {
-    sqlite3_close(db);
-    return nullptr;
-  }
-  return std::make_unique<SqliteStore>(db, path);
 }
 
 }  // namespace ornaly::store

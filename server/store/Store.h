@@ -7,18 +7,32 @@
 // - Secrets never reach the store in the clear: tokens, device keys and reset
 //   tokens arrive as hashes (hex text), passwords as Argon2id hash strings.
 // - Times are Unix seconds, passed in by the caller (so tests control them).
-// - Every write is atomic and durable when the call returns true.
-// - A failed call (closed database, constraint, I/O error) returns false /
-//   nullopt and leaves the stored data unchanged; it never throws.
+// - Every write is atomic and durable when it returns.
+// - A call the backend could not carry out (closed or damaged database, I/O
+//   error, lost server) throws Unavailable and leaves the stored data as it
+//   was. false / nullopt are answers only: not found, already taken.
 // - Thread-safe: the server calls one Store from all its threads at once.
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ornaly::store {
+
+class Unavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the operator's metrics show of a backend.
+struct StoreStats {
+  std::int64_t walBytes = -1;         // size of SQLite's write-ahead log; -1 where there is none
+  std::uint64_t checkpoints = 0;      // checkpoints run since start
+  std::uint64_t checkpointFailures = 0;
+};
 
 using AccountId = std::int64_t;
 using DeviceId = std::int64_t;
@@ -174,6 +188,11 @@ struct OutboxMail {
 class Store {
  public:
   virtual ~Store() = default;
+
+  // True when the backend answers a read of its own records right now (for
+  // /health); never throws.
+  virtual bool probe() = 0;
+  virtual StoreStats stats() = 0;
 
   // Devices. keyHash is the hash of the device key handed to the client.
   virtual std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash,

@@ -133,10 +133,12 @@ TEST(PostgresStoreLost, ALostServerIsAFailureNotACrash) {
   auto device = db->addDevice("orvane", "k", "a", 1);
   ASSERT_TRUE(device);
   own.kill();
-  EXPECT_FALSE(db->saveScore(*device, {"n", "c", "k", 5, "", 2}));
-  EXPECT_FALSE(db->findDevice("k"));
-  EXPECT_EQ(db->changeCoins(1, coinOp(1, 2)).outcome, store::CoinOutcome::failed);
-  EXPECT_TRUE(db->allScores("orvane").empty());
+  // A lost server is a failure, never "not found" or an empty list.
+  EXPECT_THROW(db->saveScore(*device, {"n", "c", "k", 5, "", 2}), store::Unavailable);
+  EXPECT_THROW(db->findDevice("k"), store::Unavailable);
+  EXPECT_THROW(db->changeCoins(1, coinOp(1, 2)), store::Unavailable);
+  EXPECT_THROW(db->allScores("orvane"), store::Unavailable);
+  EXPECT_FALSE(db->probe());
 }
 
 TEST(PostgresStoreLost, ARestartedServerIsUsedAgainWithoutReopeningTheStore) {

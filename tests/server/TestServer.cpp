@@ -36,12 +36,13 @@ config::Settings testSettings() {
   return s;
 }
 
-TestServer::TestServer(std::function<void(config::Settings&)> adjust)
+TestServer::TestServer(std::function<void(config::Settings&)> adjust, StoreWrapper wrap)
     : settings_(testSettings()), clock_(std::time(nullptr)) {
   if (!auth::initialise()) throw std::runtime_error("libsodium");
   settings_.dataDir = dir_.path().string();
   if (adjust) adjust(settings_);
   store_ = app::openStore(settings_);
+  if (store_ && wrap) store_ = wrap(std::move(store_));
   ranks_ = app::openRanks(settings_, [this] { return clock_.load(); });
   auto serverKeys = auth::generateKeyPair();
   auto gameKeys = auth::generateKeyPair();

@@ -35,9 +35,12 @@ struct Reply {
   bool has(const char* key) const;
 };
 
+// Puts something between the server and its store (a failing store).
+using StoreWrapper = std::function<std::unique_ptr<store::Store>(std::unique_ptr<store::Store>)>;
+
 class TestServer {
  public:
-  explicit TestServer(std::function<void(config::Settings&)> adjust = {});
+  explicit TestServer(std::function<void(config::Settings&)> adjust = {}, StoreWrapper wrap = {});
   ~TestServer();
 
   int port() const { return port_; }
