@@ -95,7 +95,7 @@ struct Api::Impl {
     if (route == kOtherRoute) return failure(404, "unknown path");
     if (route == kHealthRoute) return health();
     if (route == kMetricsRoute) {
-      return {200, metrics.render() + renderRankHealth(services.ranks.health()),
+      return {200, metrics.render() + renderRankHealth(services.ranks.health()) + storeMetrics(),
               "text/plain; version=0.0.4"};
     }
     if (request.method != "POST") return failure(405, "use POST");
@@ -116,6 +116,21 @@ struct Api::Impl {
       // Already logged by the store; the client learns only that it may try again.
       return unavailable();
     }
+  }
+
+  std::string storeMetrics() {
+    auto stats = services.store.stats();
+    std::string out;
+    if (stats.walBytes >= 0) {
+      out += "# HELP ornaly_store_wal_bytes Size of the store's write-ahead log file.\n";
+      out += "# TYPE ornaly_store_wal_bytes gauge\n";
+      out += "ornaly_store_wal_bytes " + std::to_string(stats.walBytes) + "\n";
+      out += "# HELP ornaly_store_checkpoints_total Checkpoints of the write-ahead log, by outcome.\n";
+      out += "# TYPE ornaly_store_checkpoints_total counter\n";
+      out += "ornaly_store_checkpoints_total{outcome=\"done\"} " + std::to_string(stats.checkpoints) + "\n";
+      out += "ornaly_store_checkpoints_total{outcome=\"failed\"} " + std::to_string(stats.checkpointFailures) + "\n";
+    }
+    return out;
   }
 
   // 200 when the store and the ranks answer now, 503 naming the one that

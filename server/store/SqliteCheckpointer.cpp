@@ -19,7 +19,9 @@ double secondsSince(Clock::time_point then) { return std::chrono::duration<doubl
 // gives up until its next turn.
 Checkpointer::Checkpointer(const std::string& path, const CheckpointPolicy& policy)
     : walPath_(path + "-wal"), policy_(policy), connection_(path, "PRAGMA busy_timeout = 50;") {
-  // A connection checkpoints only a log it has opened, which its first read does.
+  // A connection checkpoints only a log it has opened, which its first read
+  // of the database does; until then every checkpoint "succeeds" doing nothing.
+  connection_.exec("SELECT COUNT(*) FROM sqlite_schema", "checkpointer");
   Bound q = connection_.prepare("PRAGMA page_size", "checkpointer");
   if (q.row()) pageSize_ = q.columnInt(0);
   thread_ = std::thread([this] { run(); });
@@ -40,7 +42,9 @@ void Checkpointer::watch(sqlite3* writer) { sqlite3_wal_hook(writer, &Checkpoint
 int Checkpointer::onCommit(void* self, sqlite3*, const char*, int pages) {
   auto* me = static_cast<Checkpointer*>(self);
   me->commits_.fetch_add(1, std::memory_order_relaxed);
-  if (static_cast<std::int64_t>(pages) * me->pageSize_ >= me->policy_.walBytes) {
+  std::int64_t bytes = static_cast<std::int64_t>(pages) * me->pageSize_;
+  if (bytes >= 4 * me->policy_.walBytes) me->tooLong_.store(true, std::memory_order_relaxed);
+  if (bytes >= me->policy_.walBytes) {
     {
       std::lock_guard lock(me->mutex_);
       me->urgent_ = true;
@@ -63,10 +67,18 @@ std::int64_t Checkpointer::walFileBytes() const {
   return ::stat(walPath_.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
 }
 
+void Checkpointer::restartIfLong(sqlite3* writer) {
+  if (!tooLong_.load(std::memory_order_relaxed)) return;
+  if (count(writer, sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr))) {
+    tooLong_.store(false, std::memory_order_relaxed);
+  }
+}
+
 bool Checkpointer::checkpoint(int mode) {
-  int logFrames = 0;
-  int copied = 0;
-  int rc = sqlite3_wal_checkpoint_v2(connection_.handle(), nullptr, mode, &logFrames, &copied);
+  return count(connection_.handle(), sqlite3_wal_checkpoint_v2(connection_.handle(), nullptr, mode, nullptr, nullptr));
+}
+
+bool Checkpointer::count(sqlite3* db, int rc) {
   if (rc == SQLITE_OK) {
     checkpoints_.fetch_add(1, std::memory_order_relaxed);
     return true;
@@ -74,7 +86,7 @@ bool Checkpointer::checkpoint(int mode) {
   // Busy means a reader or writer held on: the next turn tries again.
   if (rc != SQLITE_BUSY) {
     failures_.fetch_add(1, std::memory_order_relaxed);
-    log::write(log::Level::warn, "store_checkpoint_failed", {{"reason", sqlite3_errmsg(connection_.handle())}});
+    log::write(log::Level::warn, "store_checkpoint_failed", {{"reason", sqlite3_errmsg(db)}});
   }
   return false;
 }
@@ -102,8 +114,10 @@ void Checkpointer::run() {
     if (!truncated && secondsSince(lastCommit) >= policy_.idleSeconds) {
       truncated = checkpoint(SQLITE_CHECKPOINT_TRUNCATE);
       passedCommits = commits;
-    } else if (commits != passedCommits && (urgent || secondsSince(lastPassive) >= policy_.intervalSeconds ||
-                                            walFileBytes() >= policy_.walBytes)) {
+    } else if (!tooLong_.load() && commits != passedCommits &&
+               (urgent || secondsSince(lastPassive) >= policy_.intervalSeconds || walFileBytes() >= policy_.walBytes)) {
+      // (A log past its bound is the writer's to restart: a checkpoint
+      // running here would only make the writer's attempt busy.)
       checkpoint(SQLITE_CHECKPOINT_PASSIVE);
       passedCommits = commits;
       lastPassive = Clock::now();

@@ -133,8 +133,9 @@ std::string connectionSetup(const SqliteOptions& options, bool writer) {
   setup += "PRAGMA mmap_size = 1073741824; ";
   if (!writer) return setup + "PRAGMA cache_size = -32768; PRAGMA query_only = 1;";
   // The checkpointer copies the log back; a log that grew during a burst is
-  // cut back to 64 MiB when it starts over.
-  setup += "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; PRAGMA journal_size_limit = 67108864; ";
+  // cut back to its bound when it starts over.
+  setup += "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; PRAGMA journal_size_limit = " +
+           std::to_string(4 * options.checkpoints.walBytes) + "; ";
   setup += "PRAGMA cache_size = -131072; ";
   setup += options.fullSync ? "PRAGMA synchronous = FULL;" : "PRAGMA synchronous = NORMAL;";
   return setup + kSchema;
@@ -515,6 +516,7 @@ class SqliteStore final : public Store {
     }
     ~Guard() {
       if (store_.batchOpen_ && store_.queued_.load() == 0) store_.commitBatch();
+      if (!store_.batchOpen_ && store_.checkpointer_) store_.checkpointer_->restartIfLong(store_.writer_.handle());
     }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
