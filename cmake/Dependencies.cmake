@@ -1,5 +1,10 @@
 # Third-party libraries, all from Debian 12 packages (scripts/setup installs them).
 # Each becomes an imported target named dep::<name> so areas link by name only.
+# The browser build takes the same libraries built for WebAssembly instead.
+if(EMSCRIPTEN)
+  include(WebDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 

@@ -2,7 +2,8 @@
 # PRIVATE by each library and executable so warnings never leak to consumers.
 add_library(ornaly_options INTERFACE)
 target_compile_options(ornaly_options INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wshadow=local -Wnon-virtual-dtor>
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wnon-virtual-dtor>
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wshadow=local>
   $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
 if(ORNALY_WERROR)
   target_compile_options(ornaly_options INTERFACE -Werror)

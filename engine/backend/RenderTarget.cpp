@@ -102,18 +102,22 @@ Vec2 HeadlessTarget::toDesign(int x, int y) const {
 
 // --- window -----------------------------------------------------------------
 
-std::unique_ptr<WindowTarget> WindowTarget::create(Size design, int width, int height, const std::string& title) {
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                        SDL_WINDOW_RESIZABLE);
+std::unique_ptr<WindowTarget> WindowTarget::create(Size design, int width, int height, const std::string& title,
+                                                   const WindowOptions& options) {
+  const Uint32 flags =
+      (options.resizable ? SDL_WINDOW_RESIZABLE : 0) | (options.highDensity ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window) {
     logf(LogLevel::Error, "engine", "window: %s", SDL_GetError());
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) {
+  SDL_Renderer* renderer = options.software
+                               ? nullptr
+                               : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer && !options.software)
     logf(LogLevel::Warn, "engine", "no accelerated renderer (%s); drawing in software", SDL_GetError());
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     logf(LogLevel::Error, "engine", "renderer: %s", SDL_GetError());
     SDL_DestroyWindow(window);

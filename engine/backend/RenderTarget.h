@@ -48,10 +48,20 @@ class HeadlessTarget : public RenderTarget {
   Size design_;
 };
 
-// A resizable window with the accelerated renderer (software if none).
+// How a window is made: the desktop's is resizable with the accelerated
+// renderer; the browser page sizes its canvas itself, at the screen's pixel
+// density, and may ask for the software renderer.
+struct WindowOptions {
+  bool resizable = true;
+  bool highDensity = false;
+  bool software = false;
+};
+
+// A window with the accelerated renderer (software if none, or if asked).
 class WindowTarget : public RenderTarget {
  public:
-  static std::unique_ptr<WindowTarget> create(Size design, int width, int height, const std::string& title);
+  static std::unique_ptr<WindowTarget> create(Size design, int width, int height, const std::string& title,
+                                              const WindowOptions& options = {});
   ~WindowTarget() override;
   bool writePng(const std::string& path) override;
   void present() override;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <initializer_list>
 
 namespace engine {
 namespace {
