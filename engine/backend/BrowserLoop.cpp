@@ -20,7 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Seams.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/Director.h"
+#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -32,6 +32,7 @@ constexpr const char* kAssetFolder = "/assets";
 // The page: everything lives as long as the tab.
 struct Page {
   Application* app = nullptr;
+  std::string title;
   LaunchOptions options;
   std::unique_ptr<RenderTarget> target;
   WindowTarget* window = nullptr;
@@ -50,11 +51,11 @@ Page& page() {
 EM_JS(int, viewportWidth, (), { return Math.max(1, window.innerWidth | 0); });
 EM_JS(int, viewportHeight, (), { return Math.max(1, window.innerHeight | 0); });
 EM_JS(void, tellScriptDone, (int status), {
-  Module['scriptStatus'] = status;
-  if (Module['onScriptDone']) Module['onScriptDone'](status);
+  Module["scriptStatus"] = status;
+  if (Module["onScriptDone"]) Module["onScriptDone"](status);
 });
 EM_JS(void, tellRunning, (), {
-  if (Module['onRunning']) Module['onRunning']();
+  if (Module["onRunning"]) Module["onRunning"]();
 });
 
 // The largest rectangle of the design's shape that fits the viewport.
@@ -148,7 +149,7 @@ void launch(int persistent) {
     windowOptions.highDensity = true;
     windowOptions.software = software;
     auto created = WindowTarget::create(design, static_cast<int>(design.width) / 2,
-                                        static_cast<int>(design.height) / 2, "Ornaly", windowOptions);
+                                        static_cast<int>(design.height) / 2, p.title, windowOptions);
     p.window = created.get();
     p.target = std::move(created);
   }
@@ -176,9 +177,10 @@ void launch(int persistent) {
 
 }  // namespace
 
-void startBrowserMain(int argc, char** argv, Application& app) {
+void startBrowserMain(int argc, char** argv, Application& app, const AppDescriptor& descriptor) {
   Page& p = page();
   p.app = &app;
+  p.title = descriptor.title;
   std::string error;
   if (!parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), p.options, error)) {
     std::fprintf(stderr, "ornaly: %s\n", error.c_str());

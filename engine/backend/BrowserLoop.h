@@ -22,6 +22,6 @@ namespace engine {
 
 // Starts the page; returns at once (the browser calls the frames). The
 // application must outlive the page.
-void startBrowserMain(int argc, char** argv, Application& app);
+void startBrowserMain(int argc, char** argv, Application& app, const AppDescriptor& descriptor);
 
 }  // namespace engine
