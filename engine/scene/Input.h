@@ -37,7 +37,7 @@ class Event {
   bool stopped_ = false;
 };
 
-enum class KeyCode { Back, Return, Backspace, Other };
+enum class KeyCode { Back, Return, Backspace, Space, Other };
 
 class EventListener : public Ref {
  public:

@@ -20,7 +20,26 @@ bool Menu::init() {
   setPosition(size.width / 2, size.height / 2);
   setSwallowsTouches(true);
   setTouchEnabled(true);
+  setKeyboardEnabled(true);
   return true;
+}
+
+void Menu::onKeyReleased(KeyCode key, Event* event) {
+  if (key != KeyCode::Space && key != KeyCode::Return) return;
+  // Return and Space belong to an entry box that has the focus.
+  if (Director::getInstance()->getEventDispatcher()->getTextInputTarget()) return;
+  if (!enabled_ || tracked_ || !isEffectivelyVisible()) return;
+  sortAllChildren();
+  const auto& children = getChildren();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto* item = dynamic_cast<MenuItem*>(it->get());
+    if (!item || !item->isMainAction() || !item->isVisible() || !item->isEnabled()) continue;
+    // Taken, even if the item's own rules then refuse it: one key, one action.
+    if (event) event->stopPropagation();
+    Ptr<MenuItem> keep(item);
+    item->activate();
+    return;
+  }
 }
 
 MenuItem* Menu::itemAt(Vec2 worldPoint) const {

@@ -35,6 +35,8 @@ class Menu : public Layer {
   void onTouchMoved(Touch* touch, Event* event) override;
   void onTouchEnded(Touch* touch, Event* event) override;
   void onTouchCancelled(Touch* touch, Event* event) override;
+  // Space or Return presses the menu's main action item (see MenuItem).
+  void onKeyReleased(KeyCode key, Event* event) override;
   void onExit() override;
 
  private:

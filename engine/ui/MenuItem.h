@@ -22,6 +22,11 @@ class MenuItem : public Node {
   bool isSelected() const { return selected_; }
   virtual void setEnabled(bool enabled) { enabled_ = enabled; }
   bool isEnabled() const { return enabled_; }
+  // The screen's main action (Spin, Deal, a dialog's default button): Space
+  // or Return presses it while it is visible and enabled and no entry box has
+  // the focus. The top-most such item of the running scene takes the key.
+  void setMainAction(bool main) { mainAction_ = main; }
+  bool isMainAction() const { return mainAction_; }
 
   // The touchable area in the parent's space.
   Rect rect() const { return getBoundingBox(); }
@@ -33,6 +38,7 @@ class MenuItem : public Node {
  private:
   bool selected_ = false;
   bool enabled_ = true;
+  bool mainAction_ = false;
 };
 
 // A button of up to three images: normal, selected (pressed) and disabled.

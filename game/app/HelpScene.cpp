@@ -51,7 +51,8 @@ GraphicsBase* HelpScene::getBackGroundLayer() {
         ->setScale(0.7f);
   }
   addButton(static_cast<float>(w / 2 + 308), static_cast<float>(h / 2 - 464), "closenormal.png", "closefocus.png",
-            "closenormal.png", &HelpScene::menuCloseCallback);
+            "closenormal.png", &HelpScene::menuCloseCallback)
+      ->setMainAction(true);
   return this;
 }
 

@@ -44,7 +44,8 @@ GraphicsBase* SettingsScene::getBackGroundLayer() {
 
   addGraphics(0, 0, "settingbg.png");
   addGraphics(258, 45, "settingstext.png")->setScale(1.5f);
-  addButton(666, -16, "closenormal.png", "closefocus.png", "closenormal.png", &SettingsScene::menuCloseCallback);
+  addButton(666, -16, "closenormal.png", "closefocus.png", "closenormal.png", &SettingsScene::menuCloseCallback)
+      ->setMainAction(true);
 
   addCheckBox(220, 255, record->sound, "Sound", kSoundTag);
   addCheckBox(220, 325, record->ranknoti, "Rank Improved", kRankTag);

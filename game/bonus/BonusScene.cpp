@@ -69,7 +69,8 @@ BonusScene* BonusScene::getBackGroundLayer(const std::string& /*credits*/) {
   const float unit = visibleSize.width / 480.f;
   addGraphics(w / 2 - 343, h / 2 - 481, image("%spop-bg.png"));
   addButton(2 * w / 3 - 10, h / 2 + 381, image("%sclose-nor.png"), image("%sclose-focus.png"),
-            image("%sclose-nor.png"), &BonusScene::close1Callback);
+            image("%sclose-nor.png"), &BonusScene::close1Callback)
+      ->setMainAction(true);
   const std::string closeCorner = image("%sclosebonus.png");
   addButton(w / 2 + 273, h / 2 - 491, closeCorner, closeCorner, closeCorner, &BonusScene::close1Callback);
   auto message = engine::Label::createWithTTF("You got bonus games, tap on icon to play", fontName, 21.f * 0.9f * unit,

@@ -58,6 +58,7 @@ bool FortuneWheelScene::init() {
   addButton(cx + 306, cy - 261, image("closewof.png"), nullptr, nullptr, &FortuneWheelScene::closeCallback);
   spinButton = addButton(cx + 113, cy + 181, image("new-spin-nor.png"), image("new-spin-focus.png"),
                          image("new-spin-disable.png"), &FortuneWheelScene::spinCallback);
+  spinButton->setMainAction(true);
   addGraphics(cx + 201, cy + 152, image("nospins.png"));
   spinsLabel = addLabel(cx + 223, cy + 171, "", textSize(0.6f));
   showSpinsLeft();

@@ -84,6 +84,7 @@ GiftScene* GiftScene::getBackGroundLayer() {
   openBox = addGraphics(w / 2 - 100, h / 2 - 100, openImage);
   openBox->setVisible(false);
   giftBox = addButton(-200, h / 2 - 100, boxImage, boxImage, boxImage, &GiftScene::menuCloseCallback);
+  giftBox->setMainAction(true);
   slideBox(w / 2);
   engine::NotificationCenter::instance().addObserver(this, [this](engine::Ref* object) { menuCloseCallback(object); },
                                                      "giftopen");

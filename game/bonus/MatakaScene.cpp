@@ -100,7 +100,7 @@ bool MatakaScene::init() {
   std::snprintf(name, sizeof name, "%sdeal.png", kFolder);
   const std::string dealImage = name;
   std::snprintf(name, sizeof name, "%sdealpressed.png", kFolder);
-  addButton(static_cast<float>(w - 265), 1000, dealImage, name, nullptr, &MatakaScene::dealCallback);
+  addButton(static_cast<float>(w - 265), 1000, dealImage, name, nullptr, &MatakaScene::dealCallback)->setMainAction(true);
 
   state = kReady;
   bet = bonus::kBetweenCardsOpeningBet;

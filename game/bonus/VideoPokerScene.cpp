@@ -162,6 +162,7 @@ void VideoPokerScene::initGame1() {
                             image("%sbetmaxdisabled.png"), &VideoPokerScene::betMaxCallback);
   dealButton_ = addButton(buttonsLeft + 528, 997, image("%sdeal.png"), image("%sdealpressed.png"),
                           image("%sdealdisabled.png"), &VideoPokerScene::dealCallback);
+  dealButton_->setMainAction(true);
 
   const float displaysLeft = static_cast<float>((w - 734) / 2);
   addGraphics(displaysLeft, 851, image("%spaiddisplay.png"));

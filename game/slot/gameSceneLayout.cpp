@@ -108,6 +108,7 @@ void gameScene::initGame11() {
   betButton = addButton(408, 1064, themed("Bet1.png"), themed("Bet2.png"), themed("Bet2.png"), &gameScene::betCallback);
   spinButton = addButton(590, 1064, themed("Spin1.png"), themed("Spin2.png"), themed("Spin2.png"),
                          &gameScene::spinCallback);
+  spinButton->setMainAction(true);
 
   creditsDisplay = addBMLabel(192, 1003.3f, "0", kNumberSize);
   addLabel(205, 937, "CREDITS", kTitleSize);

@@ -172,3 +172,81 @@ TEST_F(Input, BackKeyReachesKeyboardLayersOfTheRunningSceneOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text target that only records that it has the focus.
+struct FocusedBox : engine::TextInputTarget {
+  void insertText(std::string_view) override {}
+  void deleteBackward() override {}
+  void returnPressed() override {}
+};
+
+TEST_F(Input, SpaceAndReturnPressTheMainActionOnlyWhileItCanBePressed) {
+  int main = 0, other = 0;
+  MenuItemImage* mainItem = addButton(&main);
+  addButton(&other)->setPosition(400, 300);
+  // Not marked yet: the keys press nothing.
+  input()->keyReleased(KeyCode::Space);
+  EXPECT_EQ(main, 0);
+  mainItem->setMainAction(true);
+
+  struct Case {
+    const char* what;
+    KeyCode key;
+    bool enabled, visible, focusedBox;
+    int presses;
+  } cases[] = {
+      {"Space", KeyCode::Space, true, true, false, 1},
+      {"Return", KeyCode::Return, true, true, false, 1},
+      {"Back", KeyCode::Back, true, true, false, 0},
+      {"another key", KeyCode::Other, true, true, false, 0},
+      {"disabled", KeyCode::Space, false, true, false, 0},
+      {"hidden", KeyCode::Return, true, false, false, 0},
+      {"an entry box has the focus", KeyCode::Space, true, true, true, 0},
+  };
+  FocusedBox box;
+  for (const Case& c : cases) {
+    main = other = 0;
+    mainItem->setEnabled(c.enabled);
+    mainItem->setVisible(c.visible);
+    input()->setTextInputTarget(c.focusedBox ? &box : nullptr);
+    input()->keyPressed(c.key);
+    input()->keyReleased(c.key);
+    EXPECT_EQ(main, c.presses) << c.what;
+    EXPECT_EQ(other, 0) << c.what;
+  }
+  input()->setTextInputTarget(nullptr);
+}
+
+TEST_F(Input, TheTopMostMainActionTakesTheKeyAndTheScreenBelowDoesNot) {
+  int screen = 0, dialog = 0;
+  addButton(&screen)->setMainAction(true);
+  auto dialogLayer = Layer::create();
+  scene()->addChild(dialogLayer, 10);
+  addButton(&dialog, dialogLayer.get())->setMainAction(true);
+  input()->keyReleased(KeyCode::Return);
+  EXPECT_EQ(dialog, 1);
+  EXPECT_EQ(screen, 0);
+
+  // With the dialog gone the screen's own action takes the key again.
+  dialogLayer->removeFromParent();
+  input()->keyReleased(KeyCode::Space);
+  EXPECT_EQ(dialog, 1);
+  EXPECT_EQ(screen, 1);
+}
+
+TEST_F(Input, MainActionsOfAScreenUnderAPushedSceneStayQuiet) {
+  int below = 0;
+  addButton(&below)->setMainAction(true);
+  director()->pushScene(Scene::create());
+  frames(1);
+  input()->keyReleased(KeyCode::Space);
+  EXPECT_EQ(below, 0);
+  director()->popScene();
+  frames(1);
+  input()->keyReleased(KeyCode::Space);
+  EXPECT_EQ(below, 1);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
-// The `ornaly` executable as a terminal sees it: which log lines a run
-// prints, --version, and a stop signal ending a scripted run at once with the
-// record saved.
+// The `ornaly` executable as a desktop player meets it: which log lines a run
+// prints, --version, Space and Return pressing the screen's main action, and
+// a stop signal ending a scripted run at once with the record saved.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -71,6 +71,41 @@ TEST(DesktopRun, PrintsItsVersionWithoutStarting) {
   EXPECT_EQ(output.find("Java host"), std::string::npos) << output;
 }
 
+// The state object of a dump file.
+std::string stateOf(const std::string& dumpFile) {
+  const std::string dump = readFile(dumpFile);
+  const size_t at = dump.find("\"state\":");
+  return at == std::string::npos ? dump : dump.substr(at, dump.find("\"nodes\"") - at);
+}
+
+TEST(DesktopRun, SpaceAndReturnPressTheMainActionButNotWhileItIsDisabled) {
+  const std::string folder = privateFolder();
+  std::ofstream(folder + "/script.txt") << "wait 2\nkey space\nframes 5\ndump " + folder +
+                                               "/spinning.json\n"
+                                               "key space\nkey return\nframes 1\ndump " + folder +
+                                               "/again.json\n"
+                                               "wait 4\nkey return\nframes 5\ndump " + folder + "/second.json\nquit\n";
+  runToOutput(ORNALY_EXECUTABLE " --headless --data-dir " + folder + " --script " + folder + "/script.txt");
+  const std::string spinning = stateOf(folder + "/spinning.json");
+  EXPECT_NE(spinning.find("\"games\":1.0,"), std::string::npos) << spinning;
+  EXPECT_NE(spinning.find("\"spinning\":true"), std::string::npos) << spinning;
+  // Spin is disabled while the reels turn: the keys start no second spin.
+  EXPECT_NE(stateOf(folder + "/again.json").find("\"games\":1.0,"), std::string::npos) << stateOf(folder + "/again.json");
+  EXPECT_NE(stateOf(folder + "/second.json").find("\"games\":2.0,"), std::string::npos) << stateOf(folder + "/second.json");
+
+  // Video poker: Space deals.
+  std::ofstream(folder + "/poker.txt") << "wait 2\nkey space\nwait 2\ndump " + folder + "/dealt.json\nquit\n";
+  runToOutput(ORNALY_EXECUTABLE " --headless --start videopoker --data-dir " + folder + " --script " + folder +
+              "/poker.txt");
+  const std::string dealt = stateOf(folder + "/dealt.json");
+  EXPECT_NE(dealt.find("\"VideoPokerScene\""), std::string::npos) << dealt;
+  const size_t cards = dealt.find("\"cards\":[");
+  ASSERT_NE(cards, std::string::npos) << dealt;
+  const std::string hand = dealt.substr(cards, dealt.find(']', cards) - cards);
+  EXPECT_EQ(hand.find("null"), std::string::npos) << "five cards face up: " << hand;
+  EXPECT_NE(hand.find("\"suit\""), std::string::npos) << hand;
+}
+
 // One spin, then half a minute of real time; the signal comes once the spin
 // is over (the dump is written) and must end the run at once, saved.
 TEST(DesktopRun, StopsWithinAFrameOnSigtermOrCtrlCAndSaves) {
@@ -99,14 +134,14 @@ TEST(DesktopRun, StopsWithinAFrameOnSigtermOrCtrlCAndSaves) {
     EXPECT_LT(seconds, 2.0) << "signal " << signal;
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << " killed it instead of stopping it";
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-    ASSERT_NE(readFile(dump).find("\"games\":1"), std::string::npos) << readFile(dump).substr(0, 300);
+    ASSERT_NE(readFile(dump).find("\"games\":1.0,"), std::string::npos) << readFile(dump).substr(0, 300);
 
     // The next run's machine has the spin: the record was saved on the way
     // out (a single spin is not saved by the machine itself).
     const std::string after = folder + "/after.json";
     std::ofstream(folder + "/check.txt") << "wait 2\ndump " + after + "\nquit\n";
     runToOutput(ORNALY_EXECUTABLE " --headless --data-dir " + folder + " --script " + folder + "/check.txt");
-    EXPECT_NE(readFile(after).find("\"games\":1"), std::string::npos) << "signal " << signal << ": "
+    EXPECT_NE(readFile(after).find("\"games\":1.0,"), std::string::npos) << "signal " << signal << ": "
                                                                        << readFile(after).substr(0, 300);
   }
 }
