@@ -20,10 +20,33 @@ std::string& folder() {
   return path;
 }
 
-void ensureExists(const std::string& path) {
+namespace fs = std::filesystem;
+
+// The folder holds the player's login and device keys: only its owner may
+// list or open it. A folder made here is made so; the default folder, ours
+// alone, is tightened if an earlier version left it open. A folder named
+// on the command line that already exists keeps its mode (it may be shared).
+void ensureExists(const std::string& path, bool tightenExisting) {
   std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (error) logf(LogLevel::Error, "engine", "cannot create data folder %s: %s", path.c_str(), error.message().c_str());
+  const bool made = fs::create_directories(path, error);
+  if (error) {
+    logf(LogLevel::Error, "engine", "cannot create data folder %s: %s", path.c_str(), error.message().c_str());
+    return;
+  }
+  if (!made && !tightenExisting) return;
+  const fs::perms mode = fs::status(path, error).permissions();
+  if (error || (mode & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none) return;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
+  if (error) logf(LogLevel::Warn, "engine", "cannot make data folder %s private: %s", path.c_str(), error.message().c_str());
+}
+
+void useFolder(std::string path, bool tightenExisting) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::error_code error;
+  auto absolute = fs::absolute(path, error);
+  folder() = error ? path : absolute.lexically_normal().string();
+  while (folder().size() > 1 && folder().back() == '/') folder().pop_back();
+  ensureExists(folder(), tightenExisting);
 }
 
 }  // namespace
@@ -35,7 +58,7 @@ std::string defaultDataFolder(const std::string& name) {
 }
 
 const std::string& dataFolder() {
-  if (folder().empty()) setDataFolder(defaultDataFolder(folderName()));
+  if (folder().empty()) useFolder(defaultDataFolder(folderName()), true);
   return folder();
 }
 
@@ -43,13 +66,6 @@ void setDataFolderName(std::string name) {
   if (!name.empty()) folderName() = std::move(name);
 }
 
-void setDataFolder(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  std::error_code error;
-  auto absolute = std::filesystem::absolute(path, error);
-  folder() = error ? path : absolute.lexically_normal().string();
-  while (folder().size() > 1 && folder().back() == '/') folder().pop_back();
-  ensureExists(folder());
-}
+void setDataFolder(std::string path) { useFolder(std::move(path), false); }
 
 }  // namespace engine

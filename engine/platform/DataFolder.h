@@ -2,7 +2,9 @@
 // The writable folder that holds the player's files (key-value store,
 // credentials, host settings). $XDG_DATA_HOME/NAME by default (or
 // ~/.local/share/NAME), NAME being the application's data-folder name; the
-// launcher's --data-dir replaces it. The folder is created on first use.
+// launcher's --data-dir replaces it. The folder is created on first use,
+// readable by its owner only (mode 0700); the default folder is also
+// tightened to 0700 if it exists with a wider mode.
 #include <string>
 
 namespace engine {

@@ -1,6 +1,9 @@
 #include "engine/platform/KeyValueStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -69,6 +72,25 @@ int queryText(sqlite3* db, const char* sql, std::string& answer) {
   return code;
 }
 
+// The store holds the login and device keys: its file is the owner's alone
+// (0600), created so or tightened if an earlier version made it wider.
+// SQLite gives its write-ahead log and index files the mode of this file.
+void makeOwnerOnly(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;  // sqlite3_open_v2 reports why
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0077) != 0) fchmod(fd, 0600);
+  ::close(fd);
+  // Companions an earlier version left open.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string companion = path + suffix;
+    struct stat companionInfo {};
+    if (lstat(companion.c_str(), &companionInfo) == 0 && S_ISREG(companionInfo.st_mode) &&
+        (companionInfo.st_mode & 0077) != 0)
+      chmod(companion.c_str(), 0600);
+  }
+}
+
 // A double as the nearest int64 (NaN as 0).
 int64_t saturatedInt64(double value) {
   if (std::isnan(value)) return 0;
@@ -96,6 +118,7 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) { open()
 KeyValueStore::~KeyValueStore() { close(); }
 
 void KeyValueStore::open() {
+  makeOwnerOnly(path_);
   int code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (code != SQLITE_OK) {
     logf(LogLevel::Error, kTag, "cannot open %s: %s", path_.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
@@ -189,6 +212,7 @@ void KeyValueStore::moveAsideAndStartEmpty(const char* reason) {
   std::filesystem::remove(path_ + "-shm", ignored);
   logf(LogLevel::Error, kTag, "%s is unreadable (%s); moved aside to %s, starting empty", path_.c_str(), reason,
        aside.c_str());
+  makeOwnerOnly(path_);
   int code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (code != SQLITE_OK) {
     logf(LogLevel::Error, kTag, "cannot create %s: %s", path_.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
