@@ -85,12 +85,18 @@ bool DumpCondition::holds(const std::string& dumpJson) const {
     return nodes != dump.MemberEnd() && anyTextContains(nodes->value, text_);
   }
   auto state = dump.FindMember("state");
-  if (state == dump.MemberEnd()) return negated_;
+  if (state == dump.MemberEnd()) return false;
   const rapidjson::Value* at = &state->value;
   for (const auto& key : path_) {
-    if (!at->IsObject()) return negated_;
+    if (at->IsArray()) {
+      double index = -1;
+      if (!parseNumber(key, index) || index < 0 || index != std::floor(index) || index >= at->Size()) return false;
+      at = &(*at)[static_cast<rapidjson::SizeType>(index)];
+      continue;
+    }
+    if (!at->IsObject()) return false;
     auto member = at->FindMember(key.c_str());
-    if (member == at->MemberEnd()) return negated_;
+    if (member == at->MemberEnd()) return false;
     at = &member->value;
   }
   return equals(*at, value_) != negated_;

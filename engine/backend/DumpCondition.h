@@ -2,9 +2,10 @@
 // A condition on the scene dump, for scripts that wait for something to
 // happen (an answer from a server, a screen to open):
 //   state.KEY=VALUE    the running screen's state member KEY (dots reach into
-//   state.KEY!=VALUE   nested objects: state.a.b) is / is not VALUE; strings
-//                      compare by their text, numbers by value, and true,
-//                      false and null by name; a missing KEY is never equal
+//   state.KEY!=VALUE   nested objects and arrays: state.a.b, state.forms.1.x)
+//                      is / is not VALUE; strings compare by their text,
+//                      numbers by value, true, false and null by name; while
+//                      KEY is missing neither holds (it has not appeared yet)
 //   TEXT               a visible node's text contains TEXT
 #include <string>
 #include <vector>

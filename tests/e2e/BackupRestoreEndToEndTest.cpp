@@ -16,8 +16,11 @@ using e2e::ServerProcess;
 using e2e::state;
 using e2e::texts;
 
-constexpr const char* kOpenLeaderboard = "tap 590 810\nsleep 0.4\n";  // the machine's trophy
-constexpr const char* kSpin = "tap 670 1100\nsleep 1.8\n";
+// Waits for answers end when the answer shows (until), not after a guess of
+// the server's speed.
+constexpr const char* kRegistered = "until \"state.rank!=[POST SCORE]\" 10\n";  // the device key came, then its rank
+constexpr const char* kOpenLeaderboard = "tap 590 810\nuntil state.screen=LeaderboardScene 10\n";  // the trophy
+constexpr const char* kSpin = "tap 670 1100\nwait 1.8\n";
 constexpr const char* kBackup = "tap 305 1067\nframes 2\n";
 constexpr const char* kRestore = "tap 480 1067\nframes 2\n";
 constexpr const char* kSignUp =
@@ -26,9 +29,10 @@ constexpr const char* kSignUp =
     "tap 400 665\ntype noor\n"
     "tap 400 735\ntype s3cret\n"
     "tap 400 805\ntype noor@example.com\n"
-    "tap 276 904\nsleep 0.8\n"
+    "tap 276 904\nuntil state.forms.1.message!= 10\n"
     "tap 475 904\nframes 2\n";
-constexpr const char* kLogin = "tap 400 620\ntype noor\ntap 400 700\ntype s3cret\ntap 250 864\nsleep 1.5\n";
+// Logs in; the action waiting for the login (backup or restore) follows it.
+constexpr const char* kLogin = "tap 400 620\ntype noor\ntap 400 700\ntype s3cret\ntap 250 864\n";
 
 bool contains(const std::vector<std::string>& all, const std::string& text) {
   return std::find(all.begin(), all.end(), text) != all.end();
@@ -47,8 +51,8 @@ TEST(BackupRestoreEndToEnd, ABackupRestoredOnAFreshDataFolderBringsBackCreditsAn
   ASSERT_GT(server.port(), 0) << "ornaly-server did not start";
 
   // Play two spins, then back up: the login comes first and the backup follows it.
-  const std::string backup = std::string("sleep 1.5\n") + kSpin + kSpin + kOpenLeaderboard + kBackup + kSignUp +
-                             kLogin + "dump @DATA@/backedup\nquit\n";
+  const std::string backup = std::string(kRegistered) + kSpin + kSpin + kOpenLeaderboard + kBackup + kSignUp +
+                             kLogin + "until \"Score backedup Successfully!\" 10\ndump @DATA@/backedup\nquit\n";
   auto played = runGame(backup, server.url(), &server, "", "--credits 4321");
   ASSERT_EQ(played.status, 0) << played.output;
   auto backedup = played.dump("backedup");
@@ -60,7 +64,8 @@ TEST(BackupRestoreEndToEnd, ABackupRestoredOnAFreshDataFolderBringsBackCreditsAn
 
   // The server unreachable: the backup shows the connection error, the game
   // goes on and nothing changes on either side.
-  const std::string offline = std::string("sleep 1.5\n") + kOpenLeaderboard + kBackup + "sleep 1\n" +
+  const std::string offline = std::string("until state.screen=gameScene 10\n") + kOpenLeaderboard + kBackup +
+                              "until \"Error! unable to connect\" 10\n" +
                               "dump @DATA@/offline\ntap 655 1067\nframes 30\ndump @DATA@/machine\nquit\n";
   auto gone = runGame(offline, "http://127.0.0.1:" + std::to_string(closedPort()), &server, played.dataFolder);
   ASSERT_EQ(gone.status, 0) << gone.output;
@@ -71,8 +76,8 @@ TEST(BackupRestoreEndToEnd, ABackupRestoredOnAFreshDataFolderBringsBackCreditsAn
   EXPECT_EQ(query(server.store(), "SELECT device, score, data FROM scores ORDER BY device"), stored);
 
   // A fresh data folder: 500 credits and no games until the restore.
-  const std::string restore = std::string("sleep 1.5\n") + kOpenLeaderboard + "dump @DATA@/before\n" + kRestore +
-                              kLogin + "dump @DATA@/restored\n" + e2e::shot("submit-after-restore") + "quit\n";
+  const std::string restore = std::string(kRegistered) + kOpenLeaderboard + "dump @DATA@/before\n" + kRestore +
+                              kLogin + "until \"Score restored Successfully!\" 10\ndump @DATA@/restored\n" + e2e::shot("submit-after-restore") + "quit\n";
   auto fresh = runGame(restore, server.url(), &server);
   ASSERT_EQ(fresh.status, 0) << fresh.output;
   EXPECT_EQ(std::stod(state(fresh.dump("before"), "credits")), 500);
@@ -87,8 +92,8 @@ TEST(BackupRestoreEndToEnd, ABackupRestoredOnAFreshDataFolderBringsBackCreditsAn
 
   // The backup damaged on the server: the restore says Error! and nothing changes.
   execute(server.store(), "UPDATE scores SET data = 'bm90IGpzb24=' WHERE data <> ''");
-  const std::string again = std::string("sleep 1.5\n") + kOpenLeaderboard + kRestore + kLogin +
-                            "dump @DATA@/damaged\nquit\n";
+  const std::string again = std::string(kRegistered) + kOpenLeaderboard + kRestore + kLogin +
+                            "until Error! 10\ndump @DATA@/damaged\nquit\n";
   auto other = runGame(again, server.url(), &server);
   ASSERT_EQ(other.status, 0) << other.output;
   auto damaged = other.dump("damaged");

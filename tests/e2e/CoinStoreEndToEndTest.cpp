@@ -19,8 +19,10 @@ using e2e::texts;
 // Points on the screens, in design units from the top-left.
 constexpr const char* kOpenStore = "tap 127 1110\nframes 2\n";  // the machine's Cash Out
 constexpr const char* kStoreLogin = "tap 130 1067\nframes 2\n";
-constexpr const char* kCashOut = "tap 305 1067\nsleep 1\n";
-constexpr const char* kCashIn = "tap 480 1067\nsleep 1\n";
+// Waits end when the answer shows (until), not after a guess of the server's speed.
+constexpr const char* kRegistered = "until \"state.rank!=[POST SCORE]\" 10\n";  // the device key came, then its rank
+constexpr const char* kCashOut = "tap 305 1067\n";
+constexpr const char* kCashIn = "tap 480 1067\n";
 constexpr const char* kAmount = "tap 400 880\n";
 constexpr const char* kClearAmount = "key backspace\nkey backspace\nkey backspace\nkey backspace\nkey backspace\n";
 // Sign up on the login form, close the sign-up form, then log in.
@@ -30,11 +32,11 @@ constexpr const char* kSignUpAndLogin =
     "tap 400 665\ntype annp\n"
     "tap 400 735\ntype s3cret\n"
     "tap 400 805\ntype ann@example.com\n"
-    "tap 276 904\nsleep 0.8\n"
+    "tap 276 904\nuntil state.forms.1.message!= 10\n"
     "tap 475 904\nframes 2\n"
     "tap 400 620\ntype annp\n"
     "tap 400 700\ntype s3cret\n"
-    "tap 250 864\nsleep 1\n";
+    "tap 250 864\nuntil \"Successfully fetched coins!\" 10\n";
 
 bool contains(const std::vector<std::string>& all, const std::string& text) {
   return std::find(all.begin(), all.end(), text) != all.end();
@@ -48,11 +50,11 @@ std::string serverCoins(const ServerProcess& server) {
 TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnreachable) {
   ServerProcess server;
   ASSERT_GT(server.port(), 0) << "ornaly-server did not start";
-  const std::string script = std::string("sleep 1.5\n") + kOpenStore + kStoreLogin + kSignUpAndLogin +
+  const std::string script = std::string(kRegistered) + kOpenStore + kStoreLogin + kSignUpAndLogin +
                              "dump @DATA@/loggedin\n" +
-                             kAmount + "type 2500\n" + kCashOut + "dump @DATA@/multiple\n" +
-                             kAmount + kClearAmount + "type 2000\n" + kCashOut + "dump @DATA@/cashedout\n" + e2e::shot("coin-store-cashed-out") +
-                             kAmount + kClearAmount + "type 2\n" + kCashIn + "dump @DATA@/cashedin\n" +
+                             kAmount + "type 2500\n" + kCashOut + "until \"Enter multiple of 1000\" 10\ndump @DATA@/multiple\n" +
+                             kAmount + kClearAmount + "type 2000\n" + kCashOut + "until \"Total Coins: 2\" 10\ndump @DATA@/cashedout\n" + e2e::shot("coin-store-cashed-out") +
+                             kAmount + kClearAmount + "type 2\n" + kCashIn + "until \"Total Coins: 0\" 10\ndump @DATA@/cashedin\n" +
                              "quit\n";
   auto run = runGame(script, server.url(), &server, "", "--credits 2500");
   ASSERT_EQ(run.status, 0) << run.output;
@@ -85,8 +87,9 @@ TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnr
 
   // The same player, the server gone: the cash out shows the connection
   // error, holds its credits and stays pending; the account is unchanged.
-  const std::string offline = std::string("sleep 1.5\n") + kOpenStore + kAmount + "type 2000\n" + kCashOut +
-                              "dump @DATA@/offline\n" + "tap 655 1067\nframes 30\ndump @DATA@/machine\nquit\n";
+  const std::string offline = std::string("until state.screen=gameScene 10\n") + kOpenStore + kAmount +
+                              "type 2000\n" + kCashOut + "until \"Error! unable to connect\" 10\ndump @DATA@/offline\n" +
+                              "tap 655 1067\nframes 30\ndump @DATA@/machine\nquit\n";
   auto gone = runGame(offline, "http://127.0.0.1:" + std::to_string(closedPort()), &server, run.dataFolder);
   ASSERT_EQ(gone.status, 0) << gone.output;
   auto shown = gone.dump("offline");
@@ -98,7 +101,8 @@ TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnr
   EXPECT_EQ(serverCoins(server), "0");
 
   // The server back: the next start sends the same operation, once.
-  const std::string back = std::string("sleep 1.5\n") + kOpenStore + "sleep 1\ndump @DATA@/settled\nquit\n";
+  const std::string back = std::string(kRegistered) + kOpenStore +
+                           "until state.cashPending=false 10\nuntil \"Total Coins: 2\" 10\ndump @DATA@/settled\nquit\n";
   auto again = runGame(back, server.url(), &server, run.dataFolder);
   ASSERT_EQ(again.status, 0) << again.output;
   auto settled = again.dump("settled");

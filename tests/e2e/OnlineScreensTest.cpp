@@ -23,11 +23,19 @@ constexpr const char* kRed = "#ff0000";
 constexpr const char* kGreen = "#00a000";
 
 // Points on the screens, in design units from the top-left.
-constexpr const char* kOpenLeaderboard = "tap 590 810\nsleep 0.4\n";  // the machine's trophy
-constexpr const char* kSpin = "tap 670 1100\n";
+// Every wait ends when what it waits for shows in the dump (until), not after a
+// guess of how long the server takes.
+constexpr const char* kRegistered = "until \"state.rank!=[POST SCORE]\" 10\n";  // the device key came, then its rank
+constexpr const char* kOpenLeaderboard = "tap 590 810\nuntil state.screen=LeaderboardScene 10\n";  // the trophy
+constexpr const char* kSpin = "tap 670 1100\nwait 1.5\n";
 constexpr const char* kTabToday = "tap 230 70\n";
 constexpr const char* kTabAllTime = "tap 710 70\n";
 constexpr const char* kSubmitLogin = "tap 665 182\nframes 2\n";  // Login / Logout on the submit screen
+// A list screen empties the score list before it asks; its rows and the
+// player's rank come back.
+constexpr const char* kListed = "until state.rows!=0 10\nuntil \"MY RANK: 4\" 10\n";
+// An account form clears its message when it sends and shows the answer there.
+std::string answered(int form) { return "until state.forms." + std::to_string(form) + ".message!= 10\n"; }
 
 bool contains(const std::vector<std::string>& all, const std::string& text) {
   return std::find(all.begin(), all.end(), text) != all.end();
@@ -49,7 +57,7 @@ TEST_F(OnlineEndToEnd, FirstStartRegistersTheDeviceAndTheMachineShowsItsRank) {
   server.seedPlayer("Ben", "Lima", "PE", 8000);
   server.seedPlayer("Cai", "Oslo", "NO", 7000);
 
-  auto first = runGame("sleep 2\nquit\n", server.url(), &server);
+  auto first = runGame(std::string(kRegistered) + "quit\n", server.url(), &server);
   ASSERT_EQ(first.status, 0) << first.output;
   const std::string devid = first.stored("devid");
   EXPECT_EQ(devid.size(), 32u) << first.output;
@@ -58,7 +66,8 @@ TEST_F(OnlineEndToEnd, FirstStartRegistersTheDeviceAndTheMachineShowsItsRank) {
   EXPECT_EQ(query(server.store(), "SELECT COUNT(*) FROM scores WHERE score = 500")[0][0], "1");
 
   // The next start knows its key and the machine asks for the rank.
-  std::string spins = std::string("sleep 1.5\n") + kSpin + "sleep 1.5\n" + kSpin + "sleep 1.5\ndump @DATA@/machine\nquit\n";
+  std::string spins = std::string("until state.screen=gameScene 10\n") + kSpin + kSpin + kRegistered +
+                      "dump @DATA@/machine\nquit\n";
   auto second = runGame(spins, server.url(), &server, first.dataFolder);
   ASSERT_EQ(second.status, 0) << second.output;
   auto machine = second.dump("machine");
@@ -72,8 +81,8 @@ TEST_F(OnlineEndToEnd, LeaderboardListsFillFromTheServer) {
   server.seedPlayer("Ava", "Rome", "IT", 9000);
   server.seedPlayer("Ben", "Lima", "PE", 8000);
   server.seedPlayer("Cai", "Oslo", "NO", 7000);
-  std::string script = std::string("sleep 1.5\n") + kOpenLeaderboard + "dump @DATA@/submit\n" + kTabAllTime +
-                       "sleep 1\ndump @DATA@/alltime\n" + kTabToday + "sleep 1\ndump @DATA@/today\nquit\n";
+  std::string script = std::string(kRegistered) + kOpenLeaderboard + "dump @DATA@/submit\n" + kTabAllTime +
+                       kListed + "dump @DATA@/alltime\n" + kTabToday + kListed + "dump @DATA@/today\nquit\n";
   auto run = runGame(script, server.url(), &server);
   ASSERT_EQ(run.status, 0) << run.output;
 
@@ -103,33 +112,33 @@ TEST_F(OnlineEndToEnd, LeaderboardListsFillFromTheServer) {
 }
 
 TEST_F(OnlineEndToEnd, SignUpRecoverLoginProfileAndLogout) {
-  const std::string script = std::string("sleep 1.5\n") + kOpenLeaderboard + kSubmitLogin +
+  const std::string script = std::string(kRegistered) + kOpenLeaderboard + kSubmitLogin +
                              // Sign-up form over the login form.
                              "tap 290 954\nframes 2\n"
                              "tap 400 595\ntype Ann Player\n"
                              "tap 400 665\ntype annp\n"
                              "tap 400 735\ntype s3cret\n"
                              "tap 400 805\ntype ann@example.com\n"
-                             "tap 276 904\nsleep 1.2\ndump @DATA@/signup\n"
-                             "tap 276 904\nsleep 1.2\ndump @DATA@/signup-again\n"
+                             "tap 276 904\n" + answered(1) + "dump @DATA@/signup\n"
+                             "tap 276 904\n" + answered(1) + "dump @DATA@/signup-again\n"
                              "tap 475 904\nframes 2\n"
                              // Password recovery.
                              "tap 460 954\nframes 2\n"
                              "tap 400 640\ntype ann@example.com\n"
-                             "tap 276 844\nsleep 1.2\ndump @DATA@/recovered\n"
+                             "tap 276 844\n" + answered(1) + "dump @DATA@/recovered\n"
                              "tap 475 844\nframes 2\n"
                              // A wrong password, then the profile with the right one.
                              "tap 400 620\ntype annp\n"
                              "tap 400 700\ntype wrong\n"
-                             "tap 250 864\nsleep 1.2\ndump @DATA@/wrong\n"
+                             "tap 250 864\n" + answered(0) + "dump @DATA@/wrong\n"
                              "tap 400 700\nkey backspace\nkey backspace\nkey backspace\nkey backspace\nkey backspace\n"
                              "type s3cret\n"
-                             "tap 590 864\nsleep 1\ndump @DATA@/profile\n"
+                             "tap 590 864\nuntil state.forms.1.action=5 10\nuntil \"Ann Player\" 10\ndump @DATA@/profile\n"
                              "tap 400 625\ntype Bergen\n"
-                             "tap 276 899\nsleep 1.2\ndump @DATA@/modified\n"
+                             "tap 276 899\n" + answered(1) + "dump @DATA@/modified\n"
                              "tap 475 899\nframes 2\n"
                              // The plain login closes the form; then log out.
-                             "tap 250 864\nsleep 1.2\ndump @DATA@/loggedin\n" +
+                             "tap 250 864\nuntil Logout 10\ndump @DATA@/loggedin\n" +
                              kSubmitLogin + "dump @DATA@/loggedout\nquit\n";
   auto run = runGame(script, server.url(), &server);
   ASSERT_EQ(run.status, 0) << run.output;
@@ -192,11 +201,12 @@ TEST(OnlineUnreachable, EveryScreenShowsItsConnectionErrorAndTheGameGoesOn) {
   // A server for its cipher keys only: the game is sent elsewhere.
   ServerProcess keys;
   const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
-  const std::string script = std::string("sleep 1.5\ndump @DATA@/machine\n") + kOpenLeaderboard +
-                             "dump @DATA@/submit\n" + kTabToday + "sleep 1\ndump @DATA@/today\n" +
+  const std::string script = std::string("until state.screen=gameScene 10\ndump @DATA@/machine\n") +
+                             kOpenLeaderboard + "until state.status!= 10\ndump @DATA@/submit\n" + kTabToday +
+                             "until \"state.listStatus!=Loading info...\" 10\ndump @DATA@/today\n" +
                              "tap 70 70\nframes 2\n" + kSubmitLogin +
                              "tap 400 620\ntype annp\ntap 400 700\ntype pw\n"
-                             "tap 250 864\nsleep 1\ndump @DATA@/login\n"
+                             "tap 250 864\n" + answered(0) + "dump @DATA@/login\n"
                              "tap 420 864\nframes 2\n"
                              "tap 655 1067\nframes 5\ndump @DATA@/back\nquit\n";
   auto run = runGame(script, url, &keys);

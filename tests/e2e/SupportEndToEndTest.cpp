@@ -18,15 +18,17 @@ using e2e::texts;
 
 // Points on the support screen, in design units from the top-left.
 constexpr const char* kFeedbackTab = "tap 186 59\nframes 2\n";
-constexpr const char* kForumTab = "tap 393 59\nsleep 1\n";
-constexpr const char* kPrev = "tap 315 1102\nsleep 1\n";
-constexpr const char* kNext = "tap 515 1102\nsleep 1\n";
-constexpr const char* kForumPost = "tap 715 1102\nsleep 0.5\n";
+// Waits for answers end when the answer shows (until); the forum lists ten
+// messages a page (twelve tips: ten, then two).
+constexpr const char* kForumTab = "tap 393 59\nuntil \"Tip 12\" 10\n";
+constexpr const char* kPrev = "tap 315 1102\nuntil state.messages=10 10\n";
+constexpr const char* kNext = "tap 515 1102\nuntil state.messages=2 10\n";
+constexpr const char* kForumPost = "tap 715 1102\nwait 0.5\n";
 constexpr const char* kFeedbackBox = "tap 400 480\n";
-constexpr const char* kSend = "tap 680 772\nsleep 0.5\n";
+constexpr const char* kSend = "tap 680 772\nwait 0.5\n";
 constexpr const char* kDialogBox = "tap 400 440\n";
-constexpr const char* kDialogPost = "tap 480 692\nsleep 1\n";
-constexpr const char* kDialogClose = "tap 690 692\nsleep 0.5\n";
+constexpr const char* kDialogPost = "tap 480 692\nuntil \"Message posted successfully\" 10\n";
+constexpr const char* kDialogClose = "tap 690 692\nwait 0.5\n";
 // On the login form: sign up, close the sign-up form, then log in.
 constexpr const char* kSignUpAndLogin =
     "tap 290 954\nframes 2\n"
@@ -34,11 +36,11 @@ constexpr const char* kSignUpAndLogin =
     "tap 400 665\ntype mara\n"
     "tap 400 735\ntype s3cret\n"
     "tap 400 805\ntype mara@example.com\n"
-    "tap 276 904\nsleep 0.8\n"
+    "tap 276 904\nuntil \"Account created successfully!\" 10\n"
     "tap 475 904\nframes 2\n"
     "tap 400 620\ntype mara\n"
     "tap 400 700\ntype s3cret\n"
-    "tap 250 864\nsleep 1\n";
+    "tap 250 864\nuntil \"Message posted successfully\" 10\n";
 
 void execute(const std::string& file, const std::string& sql) {
   sqlite3* db = nullptr;

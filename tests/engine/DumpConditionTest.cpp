@@ -8,7 +8,7 @@ using engine::DumpCondition;
 
 const char* const kDump =
     R"({"frame":9,"scene":"LoginDialog","state":{"screen":"LoginDialog","credits":1500,"dialog":null,)"
-    R"("open":true,"bonus":{"round":2}},"nodes":[{"type":"Label","visible":true,"text":"Logged in as noor"},)"
+    R"("open":true,"bonus":{"round":2},"forms":[{"message":""},{"message":"Account created"}]},"nodes":[{"type":"Label","visible":true,"text":"Logged in as noor"},)"
     R"({"type":"Label","visible":false,"text":"Hidden words"},)"
     R"({"type":"Node","visible":true,"children":[{"type":"Label","visible":true,"text":"Deep inside"}]}]})";
 
@@ -37,9 +37,14 @@ TEST(DumpCondition, StateMembersAndVisibleTextsAreRead) {
       {"state.bonus.round=2", true},
       {"state.bonus.round.x=2", false},
       {"state.missing=x", false},
-      {"state.missing!=x", true},
+      {"state.missing!=x", false},  // a missing member has not appeared yet
       {"state.bonus={}", false},  // objects are not compared
       {"state.screen=", false},
+      {"state.forms.1.message=Account created", true},
+      {"state.forms.0.message!=", false},  // an empty text is still "not yet"
+      {"state.forms.1.message!=", true},
+      {"state.forms.2.message!=", false},  // past the end is missing
+      {"state.forms.x.message=", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.condition);
