@@ -163,9 +163,12 @@ std::string GameRun::stored(const std::string& key) const {
   return rows.empty() ? std::string() : rows[0][0];
 }
 
-GameRun runGame(const std::string& script, const std::string& serverUrl, const ServerProcess* keys,
-                const std::string& dataFolder, const std::string& extraArgs) {
-  GameRun run;
+namespace {
+
+// Writes the script (with "@DATA@" filled in) and the settings file into the
+// run's data folder; returns the shell command that runs the game.
+std::string prepareGame(GameRun& run, const std::string& script, const std::string& serverUrl,
+                        const ServerProcess* keys, const std::string& dataFolder, const std::string& extraArgs) {
   run.dataFolder = dataFolder.empty() ? privateFolder("ornaly-e2e-game") : dataFolder;
   std::string text = script;
   for (size_t at = text.find("@DATA@"); at != std::string::npos; at = text.find("@DATA@", at))
@@ -180,8 +183,16 @@ GameRun runGame(const std::string& script, const std::string& serverUrl, const S
   }
   std::filesystem::permissions(run.dataFolder + "/ornaly.conf", std::filesystem::perms::owner_read |
                                                                     std::filesystem::perms::owner_write);
-  const std::string command = std::string(ORNALY_EXECUTABLE) + " --headless --seed 5 " + extraArgs + " --data-dir " +
-                              run.dataFolder + " --script " + run.dataFolder + "/script.txt 2>&1";
+  return std::string(ORNALY_EXECUTABLE) + " --headless --seed 5 " + extraArgs + " --data-dir " + run.dataFolder +
+         " --script " + run.dataFolder + "/script.txt";
+}
+
+}  // namespace
+
+GameRun runGame(const std::string& script, const std::string& serverUrl, const ServerProcess* keys,
+                const std::string& dataFolder, const std::string& extraArgs) {
+  GameRun run;
+  const std::string command = prepareGame(run, script, serverUrl, keys, dataFolder, extraArgs) + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -189,6 +200,40 @@ GameRun runGame(const std::string& script, const std::string& serverUrl, const S
   const int raw = pclose(pipe);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
+}
+
+GameProcess::GameProcess(const std::string& script, const std::string& serverUrl, const ServerProcess* keys,
+                         const std::string& dataFolder, const std::string& extraArgs) {
+  const std::string command = "exec " + prepareGame(run_, script, serverUrl, keys, dataFolder, extraArgs) + " > " +
+                              run_.dataFolder + "/output.txt 2>&1";
+  pid_ = fork();
+  if (pid_ == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+GameProcess::~GameProcess() { kill(); }
+
+void GameProcess::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+GameRun GameProcess::wait() {
+  if (pid_ > 0) {
+    int raw = 0;
+    waitpid(pid_, &raw, 0);
+    pid_ = -1;
+    run_.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  std::ifstream in(run_.dataFolder + "/output.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  run_.output = text.str();
+  return run_;
 }
 
 namespace {

@@ -69,6 +69,26 @@ struct GameRun {
 GameRun runGame(const std::string& script, const std::string& serverUrl, const ServerProcess* keys,
                 const std::string& dataFolder = "", const std::string& extraArgs = "");
 
+// The game started as runGame starts it, without waiting: a test can kill
+// it (-9) at any moment. Its output goes to DATA/output.txt.
+class GameProcess {
+ public:
+  GameProcess(const std::string& script, const std::string& serverUrl, const ServerProcess* keys,
+              const std::string& dataFolder, const std::string& extraArgs = "");
+  ~GameProcess();
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  // SIGKILL, as a phone's system or a crash ends a game: nothing is saved.
+  void kill();
+  // Waits for the script's end.
+  GameRun wait();
+
+ private:
+  GameRun run_;
+  pid_t pid_ = -1;
+};
+
 // In a dump: the texts of every node of a type, in order; and the text of the
 // entry box whose placeholder is given.
 std::vector<std::string> texts(const rapidjson::Value& dump, const std::string& type);
