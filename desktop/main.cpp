@@ -7,6 +7,7 @@
 #include "DemoApp.h"
 #include "desktop/DesktopHost.h"
 #include "engine/backend/Launcher.h"
+#include "engine/backend/RendererProbe.h"
 #include "engine/platform/DataFolder.h"
 #include "game/app/AppDelegate.h"
 
@@ -41,8 +42,11 @@ int main(int argc, char** argv) {
   // launcher runs.
   engine::LaunchOptions options;
   std::string error;
-  if (engine::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error))
+  if (engine::parseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
     engine::setLogLevel(engine::logLevelFor(options, kOrnaly));
+    // While this process has a single thread: the probe forks.
+    if (!options.headless) engine::probeWindowRenderer();
+  }
   engine::setDataFolderName(kOrnaly.dataFolderName);
   desktop::DesktopHost host(argc, argv);
   AppDelegate app;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/backend/RenderTarget.h"
+#include "engine/backend/RendererProbe.h"
 #include "engine/backend/ScriptDriver.h"
 #include "engine/backend/StopSignals.h"
 #include "engine/backend/WindowLoop.h"
@@ -170,6 +171,8 @@ int runMain(int argc, char** argv, Application& app, const AppDescriptor& descri
   if (options.clock) setScriptedClock(*options.clock);
 
   catchStopSignals();
+  // Before SDL_Init: the probe's child must not share this process's display connection.
+  if (!options.headless) probeWindowRenderer();
   if (options.headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -190,7 +193,12 @@ int runMain(int argc, char** argv, Application& app, const AppDescriptor& descri
   if (options.headless) {
     target = HeadlessTarget::create(design);
   } else {
-    auto created = WindowTarget::create(design, kWindowWidth, kWindowHeight, descriptor.title);
+    WindowOptions windowOptions;
+    windowOptions.software = windowWantsSoftwareRenderer();
+    // SDL's software renderer then shows its frames through the display's own
+    // shared images, not through an OpenGL texture.
+    if (windowOptions.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    auto created = WindowTarget::create(design, kWindowWidth, kWindowHeight, descriptor.title, windowOptions);
     window = created.get();
     target = std::move(created);
   }

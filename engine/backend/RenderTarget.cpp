@@ -138,13 +138,20 @@ WindowTarget::~WindowTarget() {
 }
 
 bool WindowTarget::writePng(const std::string& path) {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  int outputW = 0, outputH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+  // The design area only, without the bars around it.
+  const DesignFit fit = fitDesign(outputW, outputH, design_);
+  const int w = fit.w, h = fit.h;
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!shot) return false;
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
   SDL_RenderSetScale(renderer_, 1, 1);
-  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
-  SDL_RenderSetScale(renderer_, static_cast<float>(w) / design_.width, static_cast<float>(h) / design_.height);
+  // Read relative to the viewport, which is the design area.
+  const SDL_Rect area{0, 0, w, h};
+  const bool read = SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+  SDL_RenderSetScale(renderer_, scaleX, scaleY);
   // Screenshots are always at the design size.
   SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(design_.width),
                                                        static_cast<int>(design_.height), 32, SDL_PIXELFORMAT_ARGB8888);
@@ -160,8 +167,10 @@ void WindowTarget::present() { SDL_RenderPresent(renderer_); }
 Vec2 WindowTarget::toDesign(int x, int y) const {
   int w = 1, h = 1;
   SDL_GetWindowSize(window_, &w, &h);
-  return {static_cast<float>(x) * design_.width / static_cast<float>(std::max(1, w)),
-          design_.height - static_cast<float>(y) * design_.height / static_cast<float>(std::max(1, h))};
+  // The same fit as the drawing (window points, which may be fewer than pixels).
+  const DesignFit fit = fitDesign(std::max(1, w), std::max(1, h), design_);
+  const float scale = static_cast<float>(fit.w) / design_.width;
+  return {static_cast<float>(x - fit.x) / scale, design_.height - static_cast<float>(y - fit.y) / scale};
 }
 
 }  // namespace engine

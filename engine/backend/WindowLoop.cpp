@@ -24,6 +24,50 @@ KeyCode keyOf(SDL_Keycode key) {
   }
 }
 
+// After this many frames in a row that drew nothing new, the loop steps at
+// the idle rate (an input event still wakes it at once).
+constexpr int kFramesBeforeIdle = 30;
+constexpr Uint32 kIdleStepMilliseconds = 50;
+
+// F11 and Alt+Enter switch full screen on and off; the game hears neither
+// the key nor its release.
+class FullScreenKeys {
+ public:
+  bool take(const SDL_Event& event, SDL_Window* window) {
+    if (event.type == SDL_KEYUP && held_ != SDLK_UNKNOWN && event.key.keysym.sym == held_) {
+      held_ = SDLK_UNKNOWN;
+      return true;
+    }
+    if (event.type != SDL_KEYDOWN) return false;
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (key != SDLK_F11 && !(alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) return false;
+    held_ = key;
+    if (!event.key.repeat) {
+      const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+      SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    return true;
+  }
+
+ private:
+  SDL_Keycode held_ = SDLK_UNKNOWN;
+};
+
+// Window events after which the last frame must be drawn again.
+bool needsRedraw(const SDL_Event& event) {
+  if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) return true;
+  if (event.type != SDL_WINDOWEVENT) return false;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void AppLifecycle::background() {
@@ -70,13 +114,22 @@ bool handleWindowEvent(const SDL_Event& event, const RenderTarget& target, AppLi
 void runWindowLoop(WindowTarget& window, AppLifecycle& lifecycle) {
   auto* director = Director::getInstance();
   auto* input = director->getEventDispatcher();
-  director->setRenderContext(&window.context());
+  RenderContext& context = window.context();
+  director->setRenderContext(&context);
+  // Frames that draw the same as the last one are neither drawn nor shown.
+  context.setSkipUnchangedFrames(true);
+  FullScreenKeys fullScreen;
+  int unchangedFrames = 0;
   Uint64 last = SDL_GetPerformanceCounter();
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   bool open = true;
   while (open && !director->isEnding() && !stopSignal()) {
     SDL_Event event;
-    while (open && SDL_PollEvent(&event)) open = handleWindowEvent(event, window, lifecycle);
+    while (open && SDL_PollEvent(&event)) {
+      if (needsRedraw(event)) context.invalidate();
+      if (event.type != SDL_WINDOWEVENT) unchangedFrames = 0;
+      if (!fullScreen.take(event, window.window())) open = handleWindowEvent(event, window, lifecycle);
+    }
     if (!open) break;
     // Text input (and an on-screen keyboard where there is one) only while an entry box has the focus.
     const bool wantText = input->getTextInputTarget() != nullptr;
@@ -91,11 +144,21 @@ void runWindowLoop(WindowTarget& window, AppLifecycle& lifecycle) {
     const double dt = std::min(static_cast<double>(now - last) / frequency, 4 * director->getAnimationInterval());
     last = now;
     director->step(static_cast<float>(dt));
-    window.present();
+    if (context.frameDrawn()) {
+      window.present();
+      unchangedFrames = 0;
+    } else {
+      ++unchangedFrames;
+    }
+    if (unchangedFrames > kFramesBeforeIdle) {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(kIdleStepMilliseconds));
+      continue;
+    }
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
     const double spare = director->getAnimationInterval() - spent;
     if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000));
   }
+  context.setSkipUnchangedFrames(false);
   director->setRenderContext(nullptr);
   lifecycle.background();
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The desktop window's main loop: SDL events become touches (left mouse
 // button, in design units), keys (Escape and Android Back → Back, Return,
-// Backspace), text for the focused entry box, and the application's
-// background / foreground calls (minimised, restored, closed).
+// Backspace, Space), text for the focused entry box, and the application's
+// background / foreground calls (minimised, restored, closed). F11 and
+// Alt+Enter switch full screen. A frame that would draw what the window
+// already shows is neither drawn nor presented, and after half a second of
+// such frames the loop steps at a slow idle rate until input arrives or a
+// frame changes again.
 #include <SDL_events.h>
 
 #include "engine/platform/Application.h"
@@ -28,8 +32,9 @@ class AppLifecycle {
 // Delivers one event; false when the window asked to close.
 bool handleWindowEvent(const SDL_Event& event, const RenderTarget& target, AppLifecycle& lifecycle);
 
-// Runs frames at the Director's animation interval until the window closes
-// or the Director ends; then the application goes to the background.
+// Runs frames at the Director's animation interval until the window closes,
+// the Director ends or a stop signal arrives; then the application goes to
+// the background.
 void runWindowLoop(WindowTarget& window, AppLifecycle& lifecycle);
 
 }  // namespace engine

@@ -111,6 +111,7 @@ void Director::drawScene() {
   if (!context_) return;
   context_->beginFrame(clear_);
   if (running_) running_->visit(*context_, AffineTransform::IDENTITY, DrawState{});
+  context_->endFrame();
 }
 
 void Director::reset() {

@@ -82,17 +82,24 @@ class WindowEvents : public enginetest::EngineFixture {
   AppLifecycle lifecycle{app};
 };
 
-TEST_F(WindowEvents, MouseBecomesTouchesInDesignUnitsStretchedToTheWindow) {
+TEST_F(WindowEvents, MouseBecomesTouchesInDesignUnitsWithTheDesignsShapeKept) {
   send(mouse(SDL_MOUSEBUTTONDOWN, 250, 400));
   send(mouse(SDL_MOUSEMOTION, 0, 0));
   send(mouse(SDL_MOUSEBUTTONUP, 500, 800));
   EXPECT_EQ(recorder->began, Vec2(400, 640));
   EXPECT_EQ(recorder->moved, Vec2(0, 1280));
   EXPECT_EQ(recorder->ended, Vec2(800, 0));
-  // Exact fit: a wider window stretches x only.
+  // A wider window: the design keeps its shape, 500 × 800 in the middle with
+  // bars of 250 on each side; a point in a bar lies outside the design.
   SDL_SetWindowSize(window->window(), 1000, 800);
-  send(mouse(SDL_MOUSEBUTTONDOWN, 250, 200));
+  send(mouse(SDL_MOUSEBUTTONDOWN, 375, 200));
   EXPECT_EQ(recorder->began, Vec2(200, 960));
+  send(mouse(SDL_MOUSEBUTTONDOWN, 100, 200));
+  EXPECT_LT(recorder->began.x, 0);
+  // A taller one: bars above and below.
+  SDL_SetWindowSize(window->window(), 500, 1000);
+  send(mouse(SDL_MOUSEBUTTONDOWN, 250, 100 + 400));
+  EXPECT_EQ(recorder->began, Vec2(400, 640));
 }
 
 TEST_F(WindowEvents, EscapeIsBackAndTheLifecycleIsToldOnceEachWay) {
@@ -116,6 +123,38 @@ TEST_F(WindowEvents, ClosingTheWindowSendsTheAppToTheBackground) {
   SDL_PushEvent(&quit);
   runWindowLoop(*window, lifecycle);
   EXPECT_EQ(app.backgrounds, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowEvents, F11AndAltEnterSwitchFullScreenAndTheGameHearsNeither) {
+  auto push = [](Uint32 type, SDL_Keycode code, Uint16 mod) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = code;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  };
+  auto quitLoop = [] {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  };
+  push(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+  push(SDL_KEYUP, SDLK_RETURN, KMOD_LALT);
+  quitLoop();
+  runWindowLoop(*window, lifecycle);
+  EXPECT_NE(SDL_GetWindowFlags(window->window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  push(SDL_KEYDOWN, SDLK_F11, KMOD_NONE);
+  push(SDL_KEYUP, SDLK_F11, KMOD_NONE);
+  // A plain Return still reaches the game.
+  push(SDL_KEYUP, SDLK_RETURN, KMOD_NONE);
+  quitLoop();
+  runWindowLoop(*window, lifecycle);
+  EXPECT_EQ(SDL_GetWindowFlags(window->window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(recorder->keys, (std::vector<KeyCode>{KeyCode::Return}));
 }
 
 }  // namespace
