@@ -20,7 +20,6 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
 #include <atomic>
 #include <charconv>
@@ -39,9 +38,14 @@ namespace bhttp = beast::http;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using SteadyClock = std::chrono::steady_clock;
+// Sockets bound to their thread's io_context by type: no type-erased
+// executor is copied on every operation.
+using Socket = tcp::socket::rebind_executor<asio::io_context::executor_type>::other;
+using TlsStream = ssl::stream<Socket>;
 
 constexpr std::uint32_t kHeaderLimit = 16 * 1024;
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
+constexpr auto kSweepInterval = std::chrono::milliseconds(250);  // how often deadlines are checked
 constexpr std::size_t kPipelinedAnswerBytes = 64 * 1024;  // answers gathered before a write
 constexpr std::size_t kReadSize = 8 * 1024;
 
@@ -151,14 +155,32 @@ class SessionBase {
   // Closes the connection when it waits for a request; a connection busy with
   // an answer finishes it and then closes.
   virtual void stopWhenIdle() = 0;
+  // Closes the connection when its current read or write is past its time.
+  virtual void expireIfLate(SteadyClock::time_point now) = 0;
 };
 
 // What each thread owns: its io_context and the connections living on it
-// (touched only from that thread).
+// (touched only from that thread). Time limits are kept by one sweep over
+// the connections a few times a second rather than a timer armed and
+// cancelled around every read and write.
 struct Worker {
   asio::io_context io{1};
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard{io.get_executor()};
   std::vector<std::weak_ptr<SessionBase>> sessions;
+  asio::steady_timer sweeper{io};
+
+  void sweep() {
+    sweeper.expires_after(kSweepInterval);
+    sweeper.async_wait([this](beast::error_code ec) {
+      if (ec) return;
+      auto now = SteadyClock::now();
+      std::erase_if(sessions, [](const auto& weak) { return weak.expired(); });
+      for (auto& weak : sessions) {
+        if (auto session = weak.lock()) session->expireIfLate(now);
+      }
+      sweep();
+    });
+  }
 };
 
 template <class Stream>
@@ -171,7 +193,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   void start() {
     if constexpr (isTls) {
-      beast::get_lowest_layer(stream_).expires_after(shared_.headerTimeout);
+      deadline_ = SteadyClock::now() + shared_.headerTimeout;
       stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
         if (ec) return self->close();
         self->process();
@@ -183,11 +205,27 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   void stopWhenIdle() override {
     closing_ = true;
-    if (reading_) beast::get_lowest_layer(stream_).socket().close();
+    beast::error_code ignored;
+    if (reading_) socket().close(ignored);
+  }
+
+  void expireIfLate(SteadyClock::time_point now) override {
+    if (now < deadline_) return;
+    closing_ = true;
+    beast::error_code ignored;
+    socket().close(ignored);  // the pending operation ends with an error
   }
 
  private:
-  static constexpr bool isTls = !std::is_same_v<Stream, beast::tcp_stream>;
+  static constexpr bool isTls = std::is_same_v<Stream, TlsStream>;
+
+  Socket& socket() {
+    if constexpr (isTls) {
+      return stream_.next_layer();
+    } else {
+      return stream_;
+    }
+  }
 
   void newRequest() {
     parser_.emplace(parts_);
@@ -243,7 +281,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   void readMore() {
     if (buffer_.size() + kReadSize > buffer_.max_size()) return close();  // the parser refuses long before
-    beast::get_lowest_layer(stream_).expires_at(deadline());
+    deadline_ = deadline();
     reading_ = true;
     stream_.async_read_some(buffer_.prepare(kReadSize),
                             [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
@@ -287,6 +325,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   // connection threads keep serving everything else meanwhile. The request
   // stays in parts_ until its answer is back on this connection's thread.
   void runSlow() {
+    deadline_ = SteadyClock::time_point::max();  // the answer is on its way
     auto executor = stream_.get_executor();
     asio::post(shared_.slow, [self = this->shared_from_this(), work = asio::make_work_guard(executor)] {
       api::Response result = self->shared_.api.handle(self->call());
@@ -373,7 +412,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   void flush() {
-    beast::get_lowest_layer(stream_).expires_after(kWriteTimeout);
+    deadline_ = SteadyClock::now() + kWriteTimeout;
     asio::async_write(stream_, asio::buffer(out_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
       self->out_.clear();
       if (ec) return self->close();
@@ -382,18 +421,17 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   void close() {
-    auto& socket = beast::get_lowest_layer(stream_).socket();
-    if (!socket.is_open()) return;
+    if (!socket().is_open()) return;
     if constexpr (isTls) {
-      beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(2));
+      deadline_ = SteadyClock::now() + std::chrono::seconds(2);
       stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {
         beast::error_code ignored;
-        beast::get_lowest_layer(self->stream_).socket().close(ignored);
+        self->socket().close(ignored);
       });
     } else {
       beast::error_code ignored;
-      socket.shutdown(tcp::socket::shutdown_send, ignored);
-      socket.close(ignored);
+      socket().shutdown(tcp::socket::shutdown_send, ignored);
+      socket().close(ignored);
     }
   }
 
@@ -406,6 +444,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   std::optional<RequestParser> parser_;
   std::string out_;  // answers not yet written
   SteadyClock::time_point waitingSince_;
+  SteadyClock::time_point deadline_ = SteadyClock::time_point::max();  // for the read or write under way
   std::optional<SteadyClock::time_point> headerSince_, bodySince_;
   bool keepAlive_ = true;
   bool allowedOrigin_ = false;
@@ -516,7 +555,7 @@ struct HttpServer::Impl {
       return acceptLater(std::chrono::milliseconds(20));
     }
     Worker& target = *workers[next++ % workers.size()];
-    acceptor->async_accept(target.io, [this, &target](beast::error_code ec, tcp::socket socket) {
+    acceptor->async_accept(target.io, [this, &target](beast::error_code ec, Socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
       if (outOfResources(ec)) {
         outOfFiles.note([&](const std::string& times) {
@@ -536,7 +575,7 @@ struct HttpServer::Impl {
     });
   }
 
-  void admit(Worker& target, tcp::socket socket) {
+  void admit(Worker& target, Socket socket) {
     beast::error_code ec;
     auto peer = socket.remote_endpoint(ec);
     std::string client = ec ? "unknown" : peer.address().to_string();
@@ -563,24 +602,21 @@ struct HttpServer::Impl {
     });
   }
 
-  void startSession(Worker& worker, tcp::socket socket, std::string client, std::unique_ptr<ConnectionLimits::Slot> slot) {
+  void startSession(Worker& worker, Socket socket, std::string client, std::unique_ptr<ConnectionLimits::Slot> slot) {
     if (stopping.load()) return;
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     std::shared_ptr<SessionBase> session;
     if (tls) {
-      auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
-          beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls), shared, std::move(client),
-          std::move(slot));
+      auto s = std::make_shared<Session<TlsStream>>(TlsStream(std::move(socket), *tls), shared, std::move(client),
+                                                    std::move(slot));
       s->start();
       session = s;
     } else {
-      auto s = std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), shared,
-                                                            std::move(client), std::move(slot));
+      auto s = std::make_shared<Session<Socket>>(std::move(socket), shared, std::move(client), std::move(slot));
       s->start();
       session = s;
     }
-    std::erase_if(worker.sessions, [](const auto& weak) { return weak.expired(); });
     worker.sessions.push_back(session);
   }
 
@@ -596,6 +632,7 @@ struct HttpServer::Impl {
         for (auto& weak : w->sessions) {
           if (auto session = weak.lock()) session->stopWhenIdle();
         }
+        w->sweeper.cancel();
         w->guard.reset();
       });
     }
@@ -649,6 +686,7 @@ std::string HttpServer::address() const {
 
 void HttpServer::run() {
   impl_->accept();
+  for (auto& worker : impl_->workers) worker->sweep();
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < impl_->workers.size(); ++i) {
     threads.emplace_back([w = impl_->workers[i].get()] { w->io.run(); });
