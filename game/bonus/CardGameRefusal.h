@@ -1,7 +1,7 @@
 #pragma once
 // The message a card game shows when the credits cannot cover a stake: the
-// toolkit's rising bubble, outlined so it reads over cards and felt alike,
-// drifting only a little so it never crosses the table's other texts.
+// toolkit's refusal bubble (outlined, so it reads over cards and felt alike;
+// a new refusal replaces the last), rising 100 units.
 class GraphicsBase;
 
 inline constexpr const char* kCreditsNotSufficient = "Credits are not sufficient";

@@ -51,7 +51,7 @@ void gameScene::spinCallback(engine::Ref* /*sender*/) {
 
 void gameScene::refuseSpin() {
   gameSound::playEffect("menu");
-  showMessageBubble(static_cast<float>(screenWidth / 2), 560, "NOT ENOUGH CREDITS", 35, 0);
+  showRefusalBubble(static_cast<float>(screenWidth / 2), 560, "NOT ENOUGH CREDITS", 35, 0);
 }
 
 void gameScene::showRankDisplays() {

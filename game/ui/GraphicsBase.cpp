@@ -23,6 +23,11 @@ namespace {
 // counts as the open one.
 constexpr int kClosingActionTag = 0x0C105E;
 constexpr int kBurstCoins = 30;
+// Message bubbles sit above anything a screen adds in the usual run of its
+// z-orders (line overlays, late buttons); a dialog opened later still covers them.
+constexpr int kMessageZ = 1 << 20;
+constexpr int kRefusalTag = 0x5EF05E;
+constexpr int kRefusalOutline = 3;
 constexpr int kBurstCountStep = 150;
 // Caption unit at a design width: width ÷ 480 × 21 (35 at 800 units).
 float captionUnit(float designWidth) { return designWidth / 480.f * 21.f; }
@@ -210,10 +215,18 @@ engine::Label* GraphicsBase::showMessageBubble(float x, float y, const std::stri
   label->setPosition(labelPosition(x, y));
   int top = 0;
   for (const auto& child : getChildren()) top = std::max(top, child->getLocalZOrder());
-  addChild(label.get(), std::max(top + 1, static_cast<int>(getChildrenCount()) + 1));
+  addChild(label.get(), std::max({top + 1, static_cast<int>(getChildrenCount()) + 1, kMessageZ}));
   label->runAction(engine::Sequence::create(engine::MoveBy::create(3.0f, Vec2(0, rise + 50)),
                                             engine::RemoveSelf::create()));
   return label.get();
+}
+
+engine::Label* GraphicsBase::showRefusalBubble(float x, float y, const std::string& text, float size, float rise) {
+  removeChildByTag(kRefusalTag);
+  engine::Label* bubble = showMessageBubble(x, y, text, size, rise);
+  bubble->setTag(kRefusalTag);
+  bubble->enableOutline(engine::Color4B(0, 0, 0, 255), kRefusalOutline);
+  return bubble;
 }
 
 // --- star burst ---------------------------------------------------------------

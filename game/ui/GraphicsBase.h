@@ -90,7 +90,12 @@ class GraphicsBase : public engine::Layer {
   // --- effects -------------------------------------------------------------
   // Rolls a number display to target over the given frames.
   void updateLabelText(engine::LabelBMFont* label, double target, int frames);
+  // A white text at (x, y) that rises by rise + 50 units over 3 s and goes;
+  // it stays above every other child, also ones added while it rises.
   engine::Label* showMessageBubble(float x, float y, const std::string& text, float size, float rise);
+  // A refusal ("not enough credits"): a message bubble outlined in black so
+  // it reads over artwork and pay lines; a new refusal replaces the last.
+  engine::Label* showRefusalBubble(float x, float y, const std::string& text, float size, float rise);
   void showStarBurstIncrement(float x, float y, const std::string& text, float size, int amount);
 
   // --- dialogs -------------------------------------------------------------

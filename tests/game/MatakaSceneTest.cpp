@@ -113,7 +113,7 @@ TEST_F(MatakaTest, StakesTheCreditsCannotCoverAreRefusedWithTheBubbleAndChangeNo
   EXPECT_EQ(refused["state"].GetInt(), 0);
   EXPECT_EQ(refused["handsLeft"].GetInt(), 8);
   EXPECT_DOUBLE_EQ(credits(), 500);
-  EXPECT_EQ(refusalsShown(), 2);
+  EXPECT_EQ(refusalsShown(), 1) << "the new refusal replaces the last, never printed over it";
 
   // Doubling needs only the current bet covered, so the bet can outgrow the
   // credits; the hand is then refused and the credits stay whole.
