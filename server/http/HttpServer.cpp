@@ -230,7 +230,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   void newRequest() {
     parser_.emplace(parts_);
     allowedOrigin_ = false;
-    waitingSince_ = SteadyClock::now();
+    idleSince_.reset();
     headerSince_.reset();
     bodySince_.reset();
   }
@@ -268,9 +268,14 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   // The time the connection may still wait for the request it is reading:
   // idle until its first byte, then the header's and the body's own limits.
+  // Each phase starts when the connection first waits in it (the idle one
+  // after the previous answer is written, however long that took).
   SteadyClock::time_point deadline() {
     auto now = SteadyClock::now();
-    if (!parser_->got_some() && buffer_.size() == 0) return waitingSince_ + shared_.idleTimeout;
+    if (!parser_->got_some() && buffer_.size() == 0) {
+      if (!idleSince_) idleSince_ = now;
+      return *idleSince_ + shared_.idleTimeout;
+    }
     if (!parser_->is_header_done()) {
       if (!headerSince_) headerSince_ = now;
       return *headerSince_ + shared_.headerTimeout;
@@ -443,9 +448,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   RequestParts parts_;
   std::optional<RequestParser> parser_;
   std::string out_;  // answers not yet written
-  SteadyClock::time_point waitingSince_;
   SteadyClock::time_point deadline_ = SteadyClock::time_point::max();  // for the read or write under way
-  std::optional<SteadyClock::time_point> headerSince_, bodySince_;
+  std::optional<SteadyClock::time_point> idleSince_, headerSince_, bodySince_;
   bool keepAlive_ = true;
   bool allowedOrigin_ = false;
   bool pendingSlow_ = false;

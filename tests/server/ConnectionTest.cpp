@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -212,6 +213,42 @@ TEST(Connections, EachPartOfARequestHasItsTimeLimit) {
     EXPECT_LT(closedAfter[i], 4.0) << cases[i].what << ": never closed (-1) or late";
   }
   EXPECT_TRUE(server.post("/Score.svc/Rest/devid", R"({"game":"orvane"})").ok());
+}
+
+TEST(Connections, TheIdleLimitStartsWhenTheAnswerIsWritten) {
+  // A large file read slowly: the connection waits idle only once the whole
+  // answer is out, so the next request on it is still answered.
+  TempDir page;
+  std::string content(16 << 20, '\0');
+  std::uint64_t x = 88172645463325252ull;
+  for (char& c : content) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    c = static_cast<char>(x);
+  }
+  std::ofstream(page.file("big.data"), std::ios::binary) << content;
+  TestServer server([&](config::Settings& s) {
+    s.webRoot = page.path().string();
+    s.idleTimeoutSeconds = 1;
+  });
+  int fd = connectFrom(server.port(), "127.0.0.1");
+  ASSERT_GE(fd, 0);
+  sendAll(fd, "GET /big.data HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::size_t received = 0;
+  auto start = Clock::now();
+  char chunk[65536];
+  while (received < content.size()) {
+    // Slowly for the first 10 MiB (longer than the idle limit), then at once.
+    if (received < (10u << 20)) std::this_thread::sleep_for(15ms);
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) break;
+    received += static_cast<std::size_t>(n);
+  }
+  EXPECT_GT(Clock::now() - start, 1500ms) << "the answer took longer than the idle limit";
+  sendAll(fd, "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  auto [tail, closed] = readUntilClosed(fd, 5s);
+  ::close(fd);
+  EXPECT_GE(received, content.size());
+  EXPECT_NE(tail.find("HTTP/1.1 200"), std::string::npos) << "the second request was answered";
 }
 
 TEST(Connections, OneClientHoldingManyHalfRequestsLeavesOthersServed) {
