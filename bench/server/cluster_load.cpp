@@ -321,7 +321,7 @@ struct Tally {
   std::array<LatencyHistogram, kKinds> kinds;
   std::array<std::uint64_t, kKinds> ok{}, failed{};
   std::map<int, std::uint64_t> statuses;  // of answers that were not a success
-  std::uint64_t sent = 0, closed = 0, connectFailures = 0, unanswered = 0, maxBacklog = 0;
+  std::uint64_t sent = 0, closed = 0, connectFailures = 0, unanswered = 0, behind = 0, maxBacklog = 0;
   std::vector<std::uint64_t> okPerSecond, failedPerSecond;
   std::unordered_map<std::int64_t, double> acked;
 
@@ -508,7 +508,8 @@ void runThread(const Args& a, int thread, const std::atomic<bool>& stop, Clock::
       }
     }
   }
-  tally.unanswered += static_cast<std::uint64_t>(owed()) + backlog.size();
+  tally.unanswered += static_cast<std::uint64_t>(owed());
+  tally.behind += backlog.size();
   for (Slot& s : slots)
     if (s.fd >= 0) close(s.fd);
   close(poll);
@@ -545,6 +546,7 @@ int run(const Args& a) {
     all.closed += t.closed;
     all.connectFailures += t.connectFailures;
     all.unanswered += t.unanswered;
+    all.behind += t.behind;
     all.maxBacklog = std::max(all.maxBacklog, t.maxBacklog);
     const std::size_t n = std::max(all.okPerSecond.size(), t.okPerSecond.size());
     all.okPerSecond.resize(n);
@@ -568,13 +570,14 @@ int run(const Args& a) {
               static_cast<unsigned long long>(all.unanswered), static_cast<unsigned long long>(all.connectFailures));
   for (int k = 0; k < kKinds; ++k) {
     if (!all.kinds[k].count()) continue;
-    std::printf("  %-10s %9llu   p50 %8.0f us   p99 %8.0f us   max %8llu us\n", kKindNames[k],
-                static_cast<unsigned long long>(all.kinds[k].count()), all.kinds[k].percentile(0.5),
+    std::printf("  %-10s %9llu answers, %7llu refused   p50 %8.0f us   p99 %8.0f us   max %8llu us\n", kKindNames[k],
+                static_cast<unsigned long long>(all.kinds[k].count()),
+                static_cast<unsigned long long>(all.failed[k]), all.kinds[k].percentile(0.5),
                 all.kinds[k].percentile(0.99), static_cast<unsigned long long>(all.kinds[k].max()));
   }
   if (a.rate > 0)
-    std::printf("  most requests waiting for a free connection in one thread: %llu\n",
-                static_cast<unsigned long long>(all.maxBacklog));
+    std::printf("  behind the schedule: most requests waiting for a free connection in one thread %llu, never sent %llu\n",
+                static_cast<unsigned long long>(all.maxBacklog), static_cast<unsigned long long>(all.behind));
   if (a.timeline) {
     std::printf("  second: succeeded / failed\n");
     for (std::size_t s = 0; s < all.okPerSecond.size() && s < static_cast<std::size_t>(a.seconds + 4); ++s)
@@ -601,7 +604,7 @@ int lag(const Args& a) {
   }
   std::vector<Link> links;
   for (int port : a.targets) links.emplace_back(port);
-  LatencyHistogram seen, worst, acknowledged;
+  LatencyHistogram seen, worst, acknowledged, afterAnswer;
   int missed = 0;
   // Scores above every earlier post (wall-clock milliseconds since late 2023).
   const auto wallMs = [] {
@@ -619,7 +622,8 @@ int lag(const Args& a) {
       ++missed;
       continue;
     }
-    acknowledged.add(microsBetween(sent, Clock::now()));
+    const std::uint64_t answeredAfter = microsBetween(sent, Clock::now());
+    acknowledged.add(answeredAfter);
     std::uint64_t slowest = 0;
     for (Link& other : links) {
       if (&other == &poster) continue;
@@ -638,6 +642,7 @@ int lag(const Args& a) {
       slowest = std::max(slowest, micros);
     }
     worst.add(slowest);
+    afterAnswer.add(slowest > answeredAfter ? slowest - answeredAfter : 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(a.gapMs));
   }
   std::printf("lag: %d posts over %zu instances (each post's new top score asked for on every other instance)\n",
@@ -645,11 +650,15 @@ int lag(const Args& a) {
   std::printf("  post answered:             p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms\n",
               acknowledged.percentile(0.5) / 1000, acknowledged.percentile(0.99) / 1000,
               static_cast<double>(acknowledged.max()) / 1000);
+  std::printf("  (times from the post's sending)\n");
   std::printf("  ranked on another:         p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms  (%llu checks)\n",
               seen.percentile(0.5) / 1000, seen.percentile(0.99) / 1000, static_cast<double>(seen.max()) / 1000,
               static_cast<unsigned long long>(seen.count()));
   std::printf("  ranked on every other:     p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms  (goal: within 100 ms)\n",
               worst.percentile(0.5) / 1000, worst.percentile(0.99) / 1000, static_cast<double>(worst.max()) / 1000);
+  std::printf("  every other, after the answer: p50 %6.2f ms  p99 %7.2f ms  max %7.2f ms\n",
+              afterAnswer.percentile(0.5) / 1000, afterAnswer.percentile(0.99) / 1000,
+              static_cast<double>(afterAnswer.max()) / 1000);
   std::printf("  not ranked within 2 s or failed: %d\n", missed);
   std::printf("figures: lag_p50_ms %.2f lag_p99_ms %.2f lag_max_ms %.2f missed %d\n", worst.percentile(0.5) / 1000,
               worst.percentile(0.99) / 1000, static_cast<double>(worst.max()) / 1000, missed);
