@@ -4,9 +4,11 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -29,6 +31,27 @@ bool encodePng(png_structp png, png_infop info, FILE* file, int w, int h, png_by
 }
 
 }  // namespace
+
+uint64_t hashOpaquePixels(SDL_Surface* argb) {
+  // Two pixels a word, their alpha bytes cleared; an odd last pixel alone.
+  constexpr uint64_t kColours = 0x00ffffff00ffffffull;
+  uint64_t hash = kFnvOffset;
+  const size_t pairs = static_cast<size_t>(argb->w) / 2;
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch;
+    for (size_t i = 0; i < pairs; ++i) {
+      uint64_t two;
+      std::memcpy(&two, row + i * 8, 8);
+      hash = (hash ^ (two & kColours)) * kFnvPrime;
+    }
+    if (argb->w % 2) {
+      uint32_t last;
+      std::memcpy(&last, row + pairs * 8, 4);
+      hash = (hash ^ (last & 0x00ffffffu)) * kFnvPrime;
+    }
+  }
+  return hash;
+}
 
 bool writeOpaquePng(SDL_Surface* argb, const std::string& path) {
   if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
@@ -96,6 +119,11 @@ bool HeadlessTarget::writePng(const std::string& path) {
   return writeOpaquePng(surface_, path);
 }
 
+uint64_t HeadlessTarget::frameHash() {
+  SDL_RenderFlush(renderer_);
+  return hashOpaquePixels(surface_);
+}
+
 Vec2 HeadlessTarget::toDesign(int x, int y) const {
   return {static_cast<float>(x), design_.height - static_cast<float>(y)};
 }
@@ -160,6 +188,19 @@ bool WindowTarget::writePng(const std::string& path) {
   SDL_FreeSurface(scaled);
   SDL_FreeSurface(shot);
   return ok;
+}
+
+uint64_t WindowTarget::frameHash() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!frame) return 0;
+  SDL_RenderSetScale(renderer_, 1, 1);
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame->pixels, frame->pitch) == 0;
+  SDL_RenderSetScale(renderer_, static_cast<float>(w) / design_.width, static_cast<float>(h) / design_.height);
+  const uint64_t hash = read ? hashOpaquePixels(frame) : 0;
+  SDL_FreeSurface(frame);
+  return hash;
 }
 
 void WindowTarget::present() { SDL_RenderPresent(renderer_); }

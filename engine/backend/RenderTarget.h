@@ -3,6 +3,7 @@
 // to the window) or the headless off-screen image (software renderer at the
 // design size). Both draw through the same RenderContext, so a headless
 // screenshot shows what the window shows.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ class RenderTarget {
   RenderContext& context() { return *context_; }
   // Writes the last drawn frame as an opaque PNG at the design size.
   virtual bool writePng(const std::string& path) = 0;
+  // A hash of the last drawn frame's colours (alpha left out). The headless
+  // image's is the same on every machine; a window's depends on its size.
+  virtual uint64_t frameHash() = 0;
   // Shows the drawn frame (window) or does nothing (headless).
   virtual void present() {}
   // A window position in pixels to design units (y up).
@@ -37,6 +41,7 @@ class HeadlessTarget : public RenderTarget {
   static std::unique_ptr<HeadlessTarget> create(Size design);
   ~HeadlessTarget() override;
   bool writePng(const std::string& path) override;
+  uint64_t frameHash() override;
   Vec2 toDesign(int x, int y) const override;
   // The frame's pixels (for tests and benches).
   SDL_Surface* surface() const { return surface_; }
@@ -64,6 +69,7 @@ class WindowTarget : public RenderTarget {
                                               const WindowOptions& options = {});
   ~WindowTarget() override;
   bool writePng(const std::string& path) override;
+  uint64_t frameHash() override;
   void present() override;
   Vec2 toDesign(int x, int y) const override;
   SDL_Window* window() const { return window_; }
@@ -78,5 +84,8 @@ class WindowTarget : public RenderTarget {
 // Writes ARGB8888 pixels as an opaque RGB PNG (alpha dropped), creating the
 // folder if needed.
 bool writeOpaquePng(SDL_Surface* argb, const std::string& path);
+// A 64-bit FNV-1a hash of ARGB8888 pixels with their alpha cleared, taken two
+// pixels a step.
+uint64_t hashOpaquePixels(SDL_Surface* argb);
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/backend/DumpCondition.h"
 #include "engine/backend/RenderTarget.h"
 #include "engine/backend/SceneDump.h"
+#include "engine/core/Hash.h"
 #include "engine/core/Seams.h"
 #include "engine/runtime/Director.h"
 
@@ -98,6 +99,25 @@ bool ScriptDriver::tokenize(const std::string& line, std::vector<std::string>& w
 void ScriptDriver::frame() {
   director_.step(kFrameTime);
   if (drawEveryFrame_) target_.present();
+  if (trace_) traceFrame();
+}
+
+void ScriptDriver::drawIntoTarget() {
+  // The window may draw elsewhere; the target gets this one frame.
+  RenderContext* attached = director_.getRenderContext();
+  director_.setRenderContext(&target_.context());
+  director_.drawScene();
+  director_.setRenderContext(attached);
+}
+
+void ScriptDriver::traceFrame() {
+  const std::string dump = dumpScene(director_);
+  drawIntoTarget();
+  char line[64];
+  std::snprintf(line, sizeof line, "%u %016llx %016llx\n", director_.getTotalFrames(),
+                static_cast<unsigned long long>(fnv1a64(dump.data(), dump.size())),
+                static_cast<unsigned long long>(target_.frameHash()));
+  *trace_ << line;
 }
 
 void ScriptDriver::frames(int count) {
@@ -173,6 +193,10 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
       {"dump", 0, 1, "dump [FILE]", "write the scene as one JSON line to stdout or FILE", &ScriptDriver::dumpCommand},
       {"host", 1, Command::kAny, "host NAME ARGS...", "deliver a host callback on the game thread",
        &ScriptDriver::hostCommand},
+      {"trace", 1, 1, "trace FILE",
+       "from now on write a line a frame to FILE: the frame number and hashes of the scene dump and of the frame "
+       "drawn in software (two runs with the same seed, clock and script write the same lines)",
+       &ScriptDriver::traceCommand},
       {"quit", 0, 0, "quit", "save as on leaving and stop", &ScriptDriver::quitCommand},
   };
   return table;
@@ -360,10 +384,7 @@ bool ScriptDriver::clockCommand(const Line& line, std::string& error) {
 }
 
 bool ScriptDriver::shotCommand(const Line& line, std::string& error) {
-  RenderContext* attached = director_.getRenderContext();
-  director_.setRenderContext(&target_.context());
-  director_.drawScene();
-  director_.setRenderContext(attached);
+  drawIntoTarget();
   if (!target_.writePng(line.words[1])) {
     error = "shot: cannot write " + line.words[1];
     return false;
@@ -398,6 +419,20 @@ bool ScriptDriver::hostCommand(const Line& line, std::string& error) {
   const std::vector<std::string> args(line.words.begin() + 2, line.words.end());
   if (!hostHandler()(line.words[1], args, error)) {
     if (error.empty()) error = "host " + line.words[1] + " failed";
+    return false;
+  }
+  return true;
+}
+
+bool ScriptDriver::traceCommand(const Line& line, std::string& error) {
+  const std::string& file = line.words[1];
+  std::error_code ignored;
+  const auto folder = std::filesystem::path(file).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+  trace_ = std::make_unique<std::ofstream>(file, std::ios::trunc);
+  if (!*trace_) {
+    trace_.reset();
+    error = "trace: cannot write " + file;
     return false;
   }
   return true;

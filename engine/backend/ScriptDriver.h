@@ -5,7 +5,9 @@
 // top-left, y down. "#" starts a comment line. Arguments may be double-quoted
 // ("a b", with \" \\ \n escapes). A bad line, or an `until` whose time runs
 // out, stops the script with "FILE:LINE: reason" on stderr and exit status 2.
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,9 +65,15 @@ class ScriptDriver {
   bool dumpCommand(const Line& line, std::string& error);
   bool hostCommand(const Line& line, std::string& error);
   bool quitCommand(const Line& line, std::string& error);
+  bool traceCommand(const Line& line, std::string& error);
 
   void frames(int count);
   void frame();
+  // Writes the frame's line to the trace: its number and the hashes of the
+  // scene dump and of the frame drawn into the target.
+  void traceFrame();
+  // Draws the running scene into the target (for shot and trace).
+  void drawIntoTarget();
   // A script point (top-left origin, y down) in design units (y up).
   Vec2 designPoint(double x, double y) const;
   // One frame per 1/60 s of the wall clock until done() or the time is up;
@@ -77,6 +85,7 @@ class ScriptDriver {
   bool drawEveryFrame_;
   std::function<void()> onQuit_;
   bool quit_ = false;
+  std::unique_ptr<std::ofstream> trace_;
 };
 
 }  // namespace engine
