@@ -20,10 +20,10 @@ void LeaderboardScene::answerBackup(const ServerAnswer& answer) {
     return;
   }
   showMessage(statusLabel, "Score updated Successfully!", false);
-  if (answer.command() == "backup") {
-    const gameData* record = gameData::getData();
+  // Only an account can take the backup over; without one the post is done.
+  const gameData* record = gameData::getData();
+  if (answer.command() == "backup" && !record->pid.empty())
     activateBackup(gameData::gameName, record->devid, record->pid);
-  }
 }
 
 void LeaderboardScene::answerRestore(const ServerAnswer& answer) {

@@ -53,6 +53,18 @@ void LeaderboardScene::deviceKeyAnswered(bool registered) {
   if (backupScoreButton) backupScoreButton->setEnabled(true);
 }
 
+void LeaderboardScene::loggedOut(const std::string& command) {
+  if (loginLabel) loginLabel->setString("Login");
+  if (cashOutButton && loginButton) loginButton->setTag(0);
+  // Only a visible screen asks, and not over a form already open.
+  if (!loginLabel || silent || dialogOpen) return;
+  int32_t action = kNoAction;
+  if (command == "coins" || command == "coinsupdate") action = kFetchCoins;
+  if (command == "restore") action = kRestoreScore;
+  if (command == "profile") action = kSyncProfile;
+  openLogin(action);
+}
+
 void LeaderboardScene::answerList(const ServerAnswer& answer) {
   if (silent) return;
   if (!answer.success()) {

@@ -81,6 +81,9 @@ class LeaderboardScene : public GraphicsBase,
   void requestResponse(engine::Ref* envelope);
   void scoreAnswer(const ServerAnswer& answer) override;
   void deviceKeyAnswered(bool registered) override;
+  // Shows the player logged out and asks for a login, to be followed by what
+  // the refused request was for.
+  void loggedOut(const std::string& command) override;
   void scoreUpdateNotification(engine::Ref* text);
   std::string getBackupData() override;
   // Applies a decoded backup text; false, changing nothing, when it is not

@@ -5,6 +5,7 @@
 
 #include "engine/scene/Label.h"
 #include "game/online/LeaderboardScene.h"
+#include "game/online/TextLimits.h"
 #include "game/state/gameData.h"
 
 namespace {
@@ -103,9 +104,10 @@ std::vector<engine::Node*> LeaderboardScene::getSubmitLayer() {
 void LeaderboardScene::postScoreCallback(engine::Ref* /*sender*/) {
   gameData* record = gameData::getData();
   // What the player typed is kept even if the request then fails.
-  record->name = nameBox ? nameBox->getText() : record->name;
-  record->city = cityBox ? cityBox->getText() : record->city;
-  record->country = countryBox ? countryBox->getText() : record->country;
+  // Cut to what the server takes, so the post and every later backup go through.
+  record->name = utf8Prefix(nameBox ? nameBox->getText() : record->name, kNameBytes);
+  record->city = utf8Prefix(cityBox ? cityBox->getText() : record->city, kCityBytes);
+  record->country = utf8Prefix(countryBox ? countryBox->getText() : record->country, kCountryBytes);
   record->save();
   if (statusLabel) statusLabel->setString("");
   backupdata(gameData::gameName, record->devid, record->name, record->city, record->country,

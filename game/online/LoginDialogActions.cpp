@@ -4,6 +4,7 @@
 #include "game/host/JavaInvoke.h"
 #include "game/online/JSONX.h"
 #include "game/online/LoginDialog.h"
+#include "game/online/TextLimits.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool LoginDialog::createAccount(const std::string& name, const std::string& user
   std::string sealedEmail, uid, pass;
   if (!enciphered(email, sealedEmail) || !enciphered(user, uid) || !enciphered(password, pass)) return false;
   JSONX body;
-  body.add("name", name);
+  body.add("name", utf8Prefix(name, kNameBytes));
   body.add("email", sealedEmail);
   body.add("uid", uid);
   body.add("pass", pass);
@@ -63,12 +64,12 @@ bool LoginDialog::updateProfile(const std::string& pid, const std::string& name,
   std::string sealedEmail, pass;
   if (!enciphered(email, sealedEmail) || !enciphered(password, pass)) return false;
   JSONX body;
-  body.add("name", name);
+  body.add("name", utf8Prefix(name, kNameBytes));
   body.add("email", sealedEmail);
   body.add("pid", pid);
   body.add("pass", pass);
-  body.add("city", city);
-  body.add("cont", country);
+  body.add("city", utf8Prefix(city, kCityBytes));
+  body.add("cont", utf8Prefix(country, kCountryBytes));
   javaInvoke::executeHTTPRequest("updateprofile", "/users.svc/Rest/updateprofile1", body.getJSON());
   return true;
 }

@@ -9,6 +9,7 @@
 #include "game/online/BackupText.h"
 #include "game/online/JSONX.h"
 #include "game/online/ServerAnswer.h"
+#include "game/online/TextLimits.h"
 #include "game/online/base64.h"
 #include "game/state/gameData.h"
 
@@ -62,6 +63,10 @@ ScoreService::~ScoreService() { engine::NotificationCenter::instance().removeAll
 void ScoreService::reset() {
   cash_.load();
   cashLoaded_ = true;
+  deviceRequests_.clear();
+  awaitingNewKey_.clear();
+  resentWithNewKey_.clear();
+  keyRenewed_ = false;
   deviceKeyPending_ = false;
   rankPending_ = false;
   rankAwaitsKey_ = false;
@@ -78,11 +83,15 @@ void ScoreService::dispatch(const ServerAnswer& answer) {
   if (!isScoreCommand(answer.command())) return;
   engine::logf(engine::LogLevel::Debug, kTag, "response: %s (%zu bytes)", answer.command().c_str(),
                answer.dataSize());
+  // A refused device key is renewed and the request sent again: the screens
+  // see only the second answer.
+  if (healsUnknownDevice(answer)) return;
   if (answer.connected()) {
     if (answer.command() == "devkey") answerDevKey(answer);
     if (answer.command() == "myrank") answerMyRank(answer);
   }
   if (answer.command() == "coinsupdate") lastCashOutcome_ = cash().apply(answer);
+  healExpiredLogin(answer);
   tellListeners([&answer](Listener& listener) { listener.scoreAnswer(answer); });
 }
 
@@ -105,6 +114,37 @@ CashLedger& ScoreService::cash() {
 }
 
 void ScoreService::resendPendingCash() { cash().resend(); }
+
+void ScoreService::rememberDeviceRequest(const std::string& command,
+                                         std::function<void(const std::string& did)> send) {
+  deviceRequests_[command] = std::move(send);
+}
+
+bool ScoreService::healsUnknownDevice(const ServerAnswer& answer) {
+  const std::string& command = answer.command();
+  if (!answer.connected() || answer.success() || answer.text("error").rfind(kUnknownDevice, 0) != 0) return false;
+  if (!deviceRequests_.count(command) || resentWithNewKey_.count(command)) return false;
+  // One new key a run: a server that refuses the new one too is not healed by a third.
+  if (keyRenewed_ && !deviceKeyPending_) return false;
+  awaitingNewKey_.insert(command);
+  if (!keyRenewed_) {
+    keyRenewed_ = true;
+    engine::logMessage(engine::LogLevel::Warn, kTag, "the server does not know this device; registering it again");
+    requestDeviceKey(gameData::gameName);
+  }
+  return true;
+}
+
+void ScoreService::healExpiredLogin(const ServerAnswer& answer) {
+  if (!answer.connected() || answer.success() || answer.text("error") != kPleaseLogIn) return;
+  gameData* record = gameData::getData();
+  if (record->pid.empty()) return;
+  engine::logMessage(engine::LogLevel::Info, kTag, "the server no longer knows the login; logged out");
+  record->pid.clear();
+  record->save();
+  const std::string command = answer.command();
+  tellListeners([&command](Listener& listener) { listener.loggedOut(command); });
+}
 
 void ScoreService::getUniqueKey() {
   if (!gameData::getData()->devid.empty()) return;
@@ -141,6 +181,17 @@ void ScoreService::answerDevKey(const ServerAnswer& answer) {
   }
   tellListeners([registered](Listener& listener) { listener.deviceKeyAnswered(registered); });
   if (registered && std::exchange(rankAwaitsKey_, false)) getMyLeaderboardRank();
+  // The requests the old key was refused for go out again, once, with the new one.
+  const std::set<std::string> refused = std::exchange(awaitingNewKey_, {});
+  if (!registered) return;
+  for (const std::string& command : refused) {
+    resentWithNewKey_.insert(command);
+    // A copy: sending remembers the request anew, replacing the stored one.
+    if (auto again = deviceRequests_.find(command); again != deviceRequests_.end()) {
+      const auto send = again->second;
+      send(devid);
+    }
+  }
 }
 
 void ScoreService::answerMyRank(const ServerAnswer& answer) {
@@ -192,6 +243,10 @@ void ScoreService::sendDevKey(const std::string& game) {
 
 void ScoreService::sendMyRank(const std::string& game, const std::string& devID, const std::string& report,
                               int32_t asc) {
+  instance().rememberDeviceRequest("myrank", [=](const std::string& did) {
+    instance().rankPending_ = true;
+    sendMyRank(game, did, report, asc);
+  });
   JSONX body;
   body.add("game", game);
   body.add("devID", devID);
@@ -203,6 +258,8 @@ void ScoreService::sendMyRank(const std::string& game, const std::string& devID,
 
 void ScoreService::sendTopScores(const std::string& game, int32_t count, int32_t asc, const std::string& report,
                                  const std::string& did, int32_t cat) {
+  instance().rememberDeviceRequest(
+      "topscores", [=](const std::string& newDid) { sendTopScores(game, count, asc, report, newDid, cat); });
   JSONX body;
   body.add("game", game);
   body.add("report", report);
@@ -220,6 +277,8 @@ void ScoreService::sendRichest(const std::string& pid) {
 }
 
 void ScoreService::sendPostScore(const std::string& game, const std::string& did, float scr, int32_t ahead) {
+  instance().rememberDeviceRequest("postscore",
+                                   [=](const std::string& newDid) { sendPostScore(game, newDid, scr, ahead); });
   JSONX body;
   body.add("game", game);
   body.add("did", did);
@@ -230,12 +289,14 @@ void ScoreService::sendPostScore(const std::string& game, const std::string& did
 
 void ScoreService::sendBackup(const std::string& game, const std::string& did, const std::string& name,
                               const std::string& city, const std::string& cont, float scr, const std::string& data) {
+  instance().rememberDeviceRequest(
+      "backup", [=](const std::string& newDid) { sendBackup(game, newDid, name, city, cont, scr, data); });
   JSONX body;
   body.add("game", game);
   body.add("did", did);
-  body.add("name", name);
-  body.add("city", city);
-  body.add("cont", cont);
+  body.add("name", utf8Prefix(name, kNameBytes));
+  body.add("city", utf8Prefix(city, kCityBytes));
+  body.add("cont", utf8Prefix(cont, kCountryBytes));
   body.add("data", data.empty() ? std::string()
                                : base64::base64_encode(reinterpret_cast<const unsigned char*>(data.data()),
                                                        static_cast<uint32_t>(data.size())));
@@ -244,6 +305,7 @@ void ScoreService::sendBackup(const std::string& game, const std::string& did, c
 }
 
 void ScoreService::sendActivate(const std::string& game, const std::string& did, const std::string& pid) {
+  instance().rememberDeviceRequest("activate", [=](const std::string& newDid) { sendActivate(game, newDid, pid); });
   JSONX body;
   body.add("game", game);
   body.add("did", did);

@@ -11,6 +11,9 @@
 // while one of its requests is unanswered, so a repeated or stray answer
 // changes nothing.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,9 @@ class ScoreService {
     virtual void scoreAnswer(const ServerAnswer& answer) = 0;
     // A device-key answer has been applied (the key is stored when true).
     virtual void deviceKeyAnswered(bool /*registered*/) {}
+    // The server no longer knows the account's login (it expired or was
+    // revoked): the record's "pid" is cleared; command is the refused request.
+    virtual void loggedOut(const std::string& /*command*/) {}
   };
 
   // A listener's place in the service; leaving it (destroying or resetting
@@ -102,6 +108,12 @@ class ScoreService {
   static void sendCoinsUpdate(const std::string& pid, const std::string& crd, int32_t op,
                               const std::string& opid = {});
 
+  // The server's refusals that the service heals: a device key it does not
+  // know (registered anew once a run, the refused requests sent again once
+  // with the new key) and a login it no longer knows (the player is logged out).
+  static constexpr const char* kUnknownDevice = "unknown device";
+  static constexpr const char* kPleaseLogIn = "please log in";
+
   // The command words whose answers the service hands to its listeners.
   static bool isScoreCommand(const std::string& command);
 
@@ -123,6 +135,12 @@ class ScoreService {
   void tellListeners(const Tell& tell);
   void answerDevKey(const ServerAnswer& answer);
   void answerMyRank(const ServerAnswer& answer);
+  // Remembers how to send a device-keyed request again with another key.
+  void rememberDeviceRequest(const std::string& command, std::function<void(const std::string& did)> send);
+  // True when the answer was a refusal of the device key that is being healed
+  // (the request goes out again once the new key arrives).
+  bool healsUnknownDevice(const ServerAnswer& answer);
+  void healExpiredLogin(const ServerAnswer& answer);
 
   struct Entry {
     uint64_t id;
@@ -131,6 +149,10 @@ class ScoreService {
   std::vector<Entry> listeners_;
   CashLedger cash_;
   bool cashLoaded_ = false;
+  std::map<std::string, std::function<void(const std::string&)>> deviceRequests_;
+  std::set<std::string> awaitingNewKey_;  // refused requests to send again with the new key
+  std::set<std::string> resentWithNewKey_;
+  bool keyRenewed_ = false;  // once a run
   CashLedger::Outcome lastCashOutcome_ = CashLedger::Outcome::Ignored;
   uint64_t nextId_ = 1;
   bool deviceKeyPending_ = false;

@@ -88,7 +88,7 @@ TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnr
   // The same player, the server gone: the cash out shows the connection
   // error, holds its credits and stays pending; the account is unchanged.
   const std::string offline = std::string("until state.screen=gameScene 10\n") + kOpenStore + kAmount +
-                              "type 2000\n" + kCashOut + "until \"Error! unable to connect\" 10\ndump @DATA@/offline\n" +
+                              "type 2000\n" + kCashOut + "until state.cashWaiting=false 10\ndump @DATA@/offline\n" +
                               "tap 655 1067\nframes 30\ndump @DATA@/machine\nquit\n";
   auto gone = runGame(offline, "http://127.0.0.1:" + std::to_string(closedPort()), &server, run.dataFolder);
   ASSERT_EQ(gone.status, 0) << gone.output;

@@ -27,17 +27,20 @@ constexpr const char* kStoreLogin = "tap 130 1067\nframes 2\n";
 constexpr const char* kCashOut = "tap 305 1067\n";
 constexpr const char* kCashIn = "tap 480 1067\n";
 constexpr const char* kAmount = "tap 400 880\n";
+constexpr const char* kOnTheMachine = "until state.screen=gameScene 10\n";
+// The operation's outcome is known (settled, refused or still pending).
+constexpr const char* kSettled = "until state.cashWaiting=false 10\n";
 constexpr const char* kSignUpAndLogin =
     "tap 290 954\nframes 2\n"
     "tap 400 595\ntype Cas Player\n"
     "tap 400 665\ntype casp\n"
     "tap 400 735\ntype s3cret\n"
     "tap 400 805\ntype cas@example.com\n"
-    "tap 276 904\nsleep 0.8\n"
+    "tap 276 904\nuntil state.forms.1.message!= 10\n"
     "tap 475 904\nframes 2\n"
     "tap 400 620\ntype casp\n"
     "tap 400 700\ntype s3cret\n"
-    "tap 250 864\nsleep 1\n";
+    "tap 250 864\nuntil \"Successfully fetched coins!\" 10\n";
 
 // A double of the game's store (kept as its bit pattern).
 double storedDouble(const std::string& dataFolder, const std::string& key) {
@@ -79,14 +82,17 @@ class CoinStoreFaults : public testing::Test {
   // A run with the server reachable again: the start settles what is pending.
   void restartAndSettle(const char* step, size_t operations) {
     proxy_.setLatency(0);
-    auto run = runGame(std::string("sleep 2\n") + kOpenStore + "sleep 1.5\ndump @DATA@/after\nquit\n", proxy_.url(),
+    auto run = runGame(std::string(kOnTheMachine) + kOpenStore + "until state.cashPending=false 10\ndump @DATA@/after\nquit\n", proxy_.url(),
                        &server_, data_);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(state(run.dump("after"), "cashPending"), "false") << step << "\n" << run.output;
     expectSettled(step, operations);
   }
+  // Opens the store and taps the button with this amount once the account's
+  // coins are shown (a cash in is checked against them).
   std::string operation(const char* button, const char* amount) const {
-    return std::string("sleep 1.5\n") + kOpenStore + "sleep 0.5\n" + kAmount + "type " + amount + "\n" + button;
+    return std::string(kOnTheMachine) + kOpenStore + "until state.coins=" + std::to_string(serverCoins()) + " 10\n" +
+           kAmount + "type " + amount + "\n" + button;
   }
 
   ServerProcess server_;
@@ -98,7 +104,7 @@ class CoinStoreFaults : public testing::Test {
 TEST_F(CoinStoreFaults, EveryLostAnswerAndKillIsSettledOnceAndNothingIsMadeOrLost) {
   ASSERT_GT(server_.port(), 0) << "ornaly-server did not start";
   ASSERT_GT(proxy_.port(), 0);
-  auto signup = runGame(std::string("sleep 1.5\n") + kOpenStore + kStoreLogin + kSignUpAndLogin + "quit\n",
+  auto signup = runGame(std::string(kOnTheMachine) + kOpenStore + kStoreLogin + kSignUpAndLogin + "quit\n",
                         proxy_.url(), &server_, "", "--credits 6000");
   ASSERT_EQ(signup.status, 0) << signup.output;
   data_ = signup.dataFolder;
@@ -109,7 +115,7 @@ TEST_F(CoinStoreFaults, EveryLostAnswerAndKillIsSettledOnceAndNothingIsMadeOrLos
   // 1. Slow network: the store waits, then shows the answer's balance.
   proxy_.setLatency(400);
   {
-    auto run = runGame(operation(kCashOut, "1000") + "frames 2\ndump @DATA@/waiting\nsleep 2\ndump @DATA@/done\nquit\n",
+    auto run = runGame(operation(kCashOut, "1000") + "frames 2\ndump @DATA@/waiting\n" + kSettled + "dump @DATA@/done\nquit\n",
                        proxy_.url(), &server_, data_);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(state(run.dump("waiting"), "cashWaiting"), "true");
@@ -123,8 +129,8 @@ TEST_F(CoinStoreFaults, EveryLostAnswerAndKillIsSettledOnceAndNothingIsMadeOrLos
   proxy_.setLatency(0);
   proxy_.queueCoinFates({Fate::DropAfter});
   {
-    auto run = runGame(operation(kCashOut, "1000") + "sleep 1.5\ndump @DATA@/dropped\n" + kCashOut +
-                           "sleep 1.5\ndump @DATA@/again\nquit\n",
+    auto run = runGame(operation(kCashOut, "1000") + kSettled + "dump @DATA@/dropped\n" + kCashOut +
+                           "until state.cashPending=false 10\ndump @DATA@/again\nquit\n",
                        proxy_.url(), &server_, data_);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(state(run.dump("dropped"), "cashPending"), "true");
@@ -137,7 +143,7 @@ TEST_F(CoinStoreFaults, EveryLostAnswerAndKillIsSettledOnceAndNothingIsMadeOrLos
   //    settled at the next start.
   proxy_.queueCoinFates({Fate::DropBefore});
   {
-    auto run = runGame(operation(kCashOut, "2000") + "sleep 1.5\nquit\n", proxy_.url(), &server_, data_);
+    auto run = runGame(operation(kCashOut, "2000") + kSettled + "quit\n", proxy_.url(), &server_, data_);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(pendingStored(data_));
     EXPECT_DOUBLE_EQ(storedDouble(data_, "score") + 2000 + 1000.0 * serverCoins(), total_) << "the credits are held";
@@ -185,8 +191,9 @@ TEST_F(CoinStoreFaults, EveryLostAnswerAndKillIsSettledOnceAndNothingIsMadeOrLos
     GameProcess game(operation(kCashIn, "1") + "sleep 20\nquit\n", proxy_.url(), &server_, data_);
     ASSERT_TRUE(proxy_.waitForCoinRequests(twice + 1)) << "no coin request";
     game.kill();
-    auto run = runGame("sleep 2\nquit\n", proxy_.url(), &server_, data_);
+    auto run = runGame(std::string(kOnTheMachine) + "sleep 1\nquit\n", proxy_.url(), &server_, data_);
     ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(proxy_.waitForCoinRequests(twice + 2)) << "the start sent it again";
     EXPECT_TRUE(pendingStored(data_)) << "the re-send's answer was lost as well";
     restartAndSettle("cash in settled on the second restart", ++operations);
     EXPECT_EQ(serverCoins(), 3);

@@ -84,4 +84,47 @@ TEST_F(BackupRestore, AConfirmedBackupIsActivatedForTheAccount) {
   record->pid.clear();
 }
 
+TEST_F(BackupRestore, APostWithoutAnAccountEndsOnItsSuccessAndActivatesNothing) {
+  gameData::getData()->pid.clear();
+  LeaderboardScene* board = open();
+  board->postScoreCallback(nullptr);
+  ASSERT_EQ(sent("backup").size(), 1u);
+  answer("backup", R"({"status":"success"})");
+  EXPECT_TRUE(sent("activate").empty()) << "no account to take the backup over";
+  EXPECT_EQ(board->statusLabel->getString(), "Score updated Successfully!");
+  EXPECT_EQ(board->statusLabel->getColor().g, 160);
+}
+
+TEST_F(BackupRestore, PostedTextsAreCutToTheServersByteLimitsOnACharacterBoundary) {
+  struct Case {
+    const char* name;
+    const char* city;
+    const char* postedName;  // what is stored and sent
+    const char* postedCity;
+  };
+  const Case cases[] = {
+      // 11 Cyrillic letters are 22 bytes: the eleventh goes.
+      {"\u0410\u043b\u0435\u043a\u0441\u0430\u043d\u0434\u0440\u0430\u0441", "Oslo",
+       "\u0410\u043b\u0435\u043a\u0441\u0430\u043d\u0434\u0440\u0430", "Oslo"},
+      {"abcdefghijklmnopqrstuvwxy", "0123456789abcdefXYZ", "abcdefghijklmnopqrst", "0123456789abcdef"},
+      // A four-byte emoji that would straddle byte 20 is left out whole.
+      {"abcdefghijklmnopq\U0001F600", "Bergen", "abcdefghijklmnopq", "Bergen"},
+      {"exactly twenty bytes", "sixteen bytes ok", "exactly twenty bytes", "sixteen bytes ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.postedName);
+    recorder().calls.clear();
+    LeaderboardScene* board = open();
+    board->nameBox->setText(c.name);
+    board->cityBox->setText(c.city);
+    board->postScoreCallback(nullptr);
+    gameData::getData()->load();
+    EXPECT_EQ(gameData::getData()->name, c.postedName);
+    EXPECT_EQ(gameData::getData()->city, c.postedCity);
+    ASSERT_EQ(sent("backup").size(), 1u);
+    EXPECT_EQ(lastBody("backup")["name"].GetString(), std::string(c.postedName));
+    EXPECT_EQ(lastBody("backup")["city"].GetString(), std::string(c.postedCity));
+  }
+}
+
 }  // namespace

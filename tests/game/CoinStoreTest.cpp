@@ -200,4 +200,34 @@ TEST_F(CoinStore, WithoutAnAccountEveryActionOpensTheLoginAndALoginFetchesTheCoi
   EXPECT_TRUE(gameData::getData()->pid.empty());
 }
 
+TEST_F(CoinStore, ALoginTheServerNoLongerKnowsLogsThePlayerOutAndAsksForALogin) {
+  const std::string expired = R"({"status":"failed","error":"please log in"})";
+  struct Case {
+    const char* command;
+    int32_t followedBy;
+  };
+  const Case cases[] = {{"coins", LeaderboardScene::kFetchCoins}, {"coinsupdate", LeaderboardScene::kFetchCoins}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    engine::KeyValueStore::shared().erase(CashLedger::kStoreKey);
+    ScoreService::instance().reset();
+    LeaderboardScene* store = open(2500, "pid-old");
+    EXPECT_EQ(store->loginLabel->getString(), "Logout");
+    if (c.command == std::string("coinsupdate")) {
+      fetched(3);
+      store->amountBox->setText("1000");
+      press(store, 2);
+    }
+    answer(c.command, expired);
+    gameData::getData()->load();
+    EXPECT_EQ(gameData::getData()->pid, "") << "logged out, as saved";
+    EXPECT_EQ(store->loginLabel->getString(), "Login");
+    EXPECT_EQ(store->loginButton->getTag(), 0);
+    EXPECT_NE(store->openDialog(), nullptr) << "the login form asks for a login";
+    EXPECT_EQ(store->pendingAction, c.followedBy);
+    EXPECT_EQ(gameData::getData()->score, 2500) << "nothing held for a refused operation";
+    EXPECT_FALSE(ScoreService::instance().cash().pending());
+  }
+}
+
 }  // namespace

@@ -374,4 +374,49 @@ TEST(ServerAnswerReading, EnvelopesThatAreNotObjectsReadAsEmpty) {
   EXPECT_FLOAT_EQ(leadingNumber(" -3.25e1x"), -32.5f);
 }
 
+TEST_F(Leaderboard, AnUnknownDeviceIsRegisteredAgainOnceAndTheRequestSentAgain) {
+  const std::string refused = R"({"status":"failed","error":"unknown device, register it first"})";
+  struct Case {
+    const char* command;
+    std::function<void(LeaderboardScene*)> send;
+    const char* keyMember;
+  };
+  const std::vector<Case> cases = {
+      {"topscores", [](LeaderboardScene* board) { board->showScreen(LeaderboardScene::kToday); }, "did"},
+      {"myrank", [](LeaderboardScene*) { ScoreService::instance().getMyLeaderboardRank(); }, "devID"},
+      {"backup", [](LeaderboardScene* board) { board->postScoreCallback(nullptr); }, "did"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    background();
+    gameData::getData()->devid = "dev-old";
+    recorder().calls.clear();
+    director()->reset();
+    LeaderboardScene* board = open();
+    c.send(board);
+    ASSERT_EQ(sent(c.command).size(), 1u);
+    answer(c.command, refused);
+    ASSERT_EQ(sent("devkey").size(), 1u) << "a new key is asked for";
+    EXPECT_EQ(board->listStatusLabel ? board->listStatusLabel->getString() : "", c.command == std::string("topscores") ? "Loading info..." : "")
+        << "the refusal is not shown while it heals";
+    answer("devkey", R"({"status":"success","devid":"dev-new"})");
+    EXPECT_EQ(gameData::getData()->devid, "dev-new");
+    auto again = sent(c.command);
+    ASSERT_GE(again.size(), 2u) << "sent again";
+    rapidjson::Document body;
+    body.Parse(again[1].body.c_str());
+    EXPECT_EQ(body[c.keyMember].GetString(), std::string("dev-new"));
+    // Refused again: shown, and no third key.
+    answer(c.command, refused);
+    EXPECT_EQ(sent("devkey").size(), 1u);
+  }
+  // Once a run: a later refusal is shown instead of asking for yet another key.
+  director()->reset();
+  LeaderboardScene* board = open();
+  board->showScreen(LeaderboardScene::kWeek);
+  answer("topscores", refused);
+  EXPECT_EQ(board->listStatusLabel->getString(), "Error! while retrieving list");
+  EXPECT_EQ(sent("devkey").size(), 1u);
+}
+
 }  // namespace
