@@ -7,8 +7,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/KeyValueStore.h"
+#include "game/host/JavaInvoke.h"
 #include "game/online/JSONX.h"
-#include "game/online/ScoreService.h"
 #include "game/online/ServerAnswer.h"
 #include "game/state/gameData.h"
 
@@ -138,7 +138,16 @@ bool CashLedger::resend() {
 
 void CashLedger::send() {
   inFlight_ = true;
-  ScoreService::sendCoinsUpdate(pending_->pid, pending_->crd, pending_->kind, pending_->opid);
+  sendRequest(pending_->pid, pending_->crd, pending_->kind, pending_->opid);
+}
+
+void CashLedger::sendRequest(const std::string& pid, const std::string& crd, int32_t op, const std::string& opid) {
+  JSONX body;
+  body.add("pid", pid);
+  body.add("crd", crd);
+  body.addInt("op", op);
+  if (!opid.empty()) body.add("opid", opid);
+  javaInvoke::executeHTTPRequest("coinsupdate", "/users.svc/Rest/credits", body.getJSON());
 }
 
 bool CashLedger::settle(int32_t creditsBack) {

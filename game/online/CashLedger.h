@@ -74,6 +74,10 @@ class CashLedger {
   // The account's coin balance the last settled answer reported.
   std::optional<int32_t> balance() const { return balance_; }
 
+  // The "coinsupdate" request: "pid", "crd" (text), "op" (1 cash out, 2 cash
+  // in) and "opid"; an empty opid sends the form of older games, without it.
+  static void sendRequest(const std::string& pid, const std::string& crd, int32_t op, const std::string& opid);
+
   // A new operation id: 128 bits from the system's random source.
   static std::string newOpid();
 

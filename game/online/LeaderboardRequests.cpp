@@ -42,5 +42,5 @@ void LeaderboardScene::activateBackup(const std::string& game, const std::string
 void LeaderboardScene::getCoins(const std::string& pid) { ScoreService::sendCoins(pid); }
 
 void LeaderboardScene::updateCredits(const std::string& pid, const std::string& crd, int32_t op) {
-  ScoreService::sendCoinsUpdate(pid, crd, op);
+  CashLedger::sendRequest(pid, crd, op, {});
 }

@@ -325,13 +325,3 @@ void ScoreService::sendCoins(const std::string& pid) {
   body.add("pid", pid);
   javaInvoke::executeHTTPRequest("coins", "/users.svc/Rest/coins", body.getJSON());
 }
-
-void ScoreService::sendCoinsUpdate(const std::string& pid, const std::string& crd, int32_t op,
-                                   const std::string& opid) {
-  JSONX body;
-  body.add("pid", pid);
-  body.add("crd", crd);
-  body.addInt("op", op);
-  if (!opid.empty()) body.add("opid", opid);
-  javaInvoke::executeHTTPRequest("coinsupdate", "/users.svc/Rest/credits", body.getJSON());
-}

@@ -103,10 +103,7 @@ class ScoreService {
   static void sendActivate(const std::string& game, const std::string& did, const std::string& pid);
   static void sendRestore(const std::string& game, const std::string& pid);
   static void sendCoins(const std::string& pid);
-  // opid: the operation's id (CashLedger); the empty text sends the form of
-  // older games, without it.
-  static void sendCoinsUpdate(const std::string& pid, const std::string& crd, int32_t op,
-                              const std::string& opid = {});
+  // The cash operations' request is the ledger's (CashLedger::sendRequest).
 
   // The server's refusals that the service heals: a device key it does not
   // know (registered anew once a run, the refused requests sent again once

@@ -75,8 +75,6 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 namespace hostbridge {
 namespace {
 
-constexpr const char* kDrainMethod = "drainCallbacks";
-
 char* name(const char* text) { return const_cast<char*>(text); }
 
 const JNINativeMethod kNatives[] = {
@@ -117,30 +115,6 @@ int registerHostNatives(JNIEnv_* env) {
   }
   env->DeleteLocalRef(host);
   return bound;
-}
-
-void drainJavaCallbacks() {
-  // The drain is looked up once; a host without one (or without a VM) is
-  // noted once and then left alone.
-  static std::atomic<bool> missing{false};
-  if (!missing.load() && engine::JavaBridge::getJavaVM()) {
-    auto [env, status] = engine::JavaBridge::currentEnv(JNI_VERSION_1_4);
-    static jmethodID drain = nullptr;
-    jclass host = env ? engine::JavaBridge::findClass(env, kHostClass) : nullptr;
-    if (host && !drain) {
-      drain = env->GetStaticMethodID(host, kDrainMethod, "()V");
-      if (!drain) env->ExceptionClear();
-    }
-    if (host && drain) {
-      env->CallStaticVoidMethod(host, drain);
-      clearHostException(env, kDrainMethod);
-    } else {
-      missing.store(true);
-      engine::logf(engine::LogLevel::Debug, kLogTag, "host delivers callbacks itself (no %s.%s)", kHostClass,
-                   kDrainMethod);
-    }
-    if (host) env->DeleteLocalRef(host);
-  }
 }
 
 bool handOverSettings(JNIEnv_* env, const std::string& server, const std::string& credential) {

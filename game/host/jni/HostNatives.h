@@ -1,6 +1,6 @@
 #pragma once
-// The native side of com/kv/oy/FSAds: binding its native callbacks, and
-// asking the Java host for the callbacks it queued.
+// The native side of com/kv/oy/FSAds: binding its native callbacks and
+// handing the host the game's settings.
 #include <string>
 
 struct JNIEnv_;
@@ -11,11 +11,6 @@ namespace hostbridge {
 // an exported symbol in an executable is not found by the VM). Returns how many
 // were bound; a callback the class does not declare is skipped and logged.
 int registerHostNatives(JNIEnv_* env);
-
-// On the game thread: asks the Java host to deliver the callbacks it queued
-// (its static "drainCallbacks" "()V", when it has one; a host without one is
-// noted once and then left alone). JniHost::pumpCallbacks.
-void drainJavaCallbacks();
 
 // Hands the game's settings to the Java host (its static "configure"
 // "(Ljava/lang/String;Ljava/lang/String;)V": the server URL and the request

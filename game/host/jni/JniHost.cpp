@@ -1,10 +1,11 @@
 #include "game/host/jni/JniHost.h"
 
+#include <atomic>
+
 #include "engine/core/Log.h"
 #include "engine/platform/JavaBridge.h"
 #include "game/host/JavaInvoke.h"
 #include "game/host/jni/HostCall.h"
-#include "game/host/jni/HostNatives.h"
 
 using hostbridge::callBool;
 using hostbridge::callInt;
@@ -135,7 +136,29 @@ bool JniHost::present() {
   return true;
 }
 
-void JniHost::pumpCallbacks() { hostbridge::drainJavaCallbacks(); }
+// Asks the Java host to deliver the callbacks it queued (its static
+// "drainCallbacks" "()V"); a host without one is noted once and then left alone.
+void JniHost::pumpCallbacks() {
+  static constexpr const char* kDrainMethod = "drainCallbacks";
+  static std::atomic<bool> missing{false};
+  if (missing.load() || !engine::JavaBridge::getJavaVM()) return;
+  auto [env, status] = engine::JavaBridge::currentEnv(JNI_VERSION_1_4);
+  static jmethodID drain = nullptr;
+  jclass host = env ? engine::JavaBridge::findClass(env, hostbridge::kHostClass) : nullptr;
+  if (host && !drain) {
+    drain = env->GetStaticMethodID(host, kDrainMethod, "()V");
+    if (!drain) env->ExceptionClear();
+  }
+  if (host && drain) {
+    env->CallStaticVoidMethod(host, drain);
+    hostbridge::clearHostException(env, kDrainMethod);
+  } else {
+    missing.store(true);
+    engine::logf(engine::LogLevel::Debug, hostbridge::kLogTag, "host delivers callbacks itself (no %s.%s)",
+                 hostbridge::kHostClass, kDrainMethod);
+  }
+  if (host) env->DeleteLocalRef(host);
+}
 
 // --- the JNI-only helpers of javaInvoke ---------------------------------------------
 
