@@ -12,6 +12,7 @@
 namespace {
 
 constexpr engine::Color4B kBlack(0, 0, 0, 255);
+constexpr uint8_t kWaitingOpacity = 110;
 
 std::string format(const char* pattern, double value) {
   char text[128];
@@ -108,8 +109,12 @@ void LeaderboardScene::startCash(bool resend, const CashOperation& operation) {
 
 void LeaderboardScene::showCashState() {
   const bool waiting = cashWaiting();
-  for (engine::MenuItemImage* button : {loginButton, cashOutButton, cashInButton, closeButton})
-    if (button) button->setEnabled(!waiting);
+  // Faded while they do nothing.
+  for (engine::MenuItemImage* button : {loginButton, cashOutButton, cashInButton, closeButton}) {
+    if (!button) continue;
+    button->setEnabled(!waiting);
+    button->setOpacity(waiting ? kWaitingOpacity : 255);
+  }
   const std::string credits = format("%.0f", gameData::getData()->score);
   if (creditsLabel) creditsLabel->setString("Game Credits: " + credits);
   if (totalCoinsLabel) totalCoinsLabel->setString(coinsText(coinCount));
