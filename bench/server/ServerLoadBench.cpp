@@ -1,5 +1,6 @@
-// Load on the real server over loopback: durable backups on SQLite and
-// Argon2id-bound logins. Starts the server in-process on 127.0.0.1 (8 threads,
+// Load on the real server over loopback: durable backups on SQLite (small and
+// 4 KB ones, with the size of the write-ahead log they leave, so checkpoints
+// are paid inside the figures) and Argon2id-bound logins. Starts the server in-process on 127.0.0.1 (8 threads,
 // SQLite in a temporary folder), drives it from client threads that each keep
 // one connection and send requests back to back, and prints rate and latency.
 //
@@ -16,6 +17,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +93,8 @@ struct Figures {
   std::uint64_t ok = 0, failed = 0;
   double seconds = 0;
   std::vector<double> latencies;  // microseconds
+  std::int64_t walLargest = 0;   // bytes of the write-ahead log, largest seen
+  std::int64_t walAfter = 0;     // and at the end of the phase
 };
 
 // Runs `clients` threads for `seconds`, each calling request(client, i).
@@ -134,6 +138,30 @@ void print(const char* name, const Figures& f, const char* goal) {
   std::printf("%-22s %10.0f req/s  p50 %8.0f us  p99 %8.0f us  ok %llu  failed %llu  (%s)\n", name,
               static_cast<double>(f.ok) / f.seconds, percentile(f.latencies, 0.50), percentile(f.latencies, 0.99),
               static_cast<unsigned long long>(f.ok), static_cast<unsigned long long>(f.failed), goal);
+}
+
+std::int64_t fileBytes(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+}
+
+// Runs a phase while watching the write-ahead log; prints its largest and
+// final size after the phase's figures.
+Figures watchingTheLog(const std::filesystem::path& wal, const std::function<Figures()>& phase) {
+  std::atomic<bool> running{true};
+  std::atomic<std::int64_t> largest{0};
+  std::thread sampler([&] {
+    while (running) {
+      largest = std::max(largest.load(), fileBytes(wal));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  Figures figures = phase();
+  running = false;
+  sampler.join();
+  figures.walLargest = largest;
+  figures.walAfter = fileBytes(wal);
+  return figures;
 }
 
 }  // namespace
@@ -190,13 +218,35 @@ int main(int argc, char** argv) {
               address.c_str(), clients, seconds);
 
   const std::string data = "eyJzY29yZSI6MTIzNDUuMCwiZ2FtZWNvdW50IjozMy4wLCJzb3VuZCI6IjEifQ==";
-  auto backups = drive(port, clients, seconds, [&](int c, std::uint64_t i) {
-    return std::make_pair(std::string("/Score.svc/Rest/backup"),
-                          R"({"game":"orvane","did":")" + devices[static_cast<std::size_t>(c)] +
-                              R"(","name":"Bench","city":"Oslo","cont":"NO","data":")" + data + R"(","scr":)" +
-                              std::to_string(1000 + i) + ".0}");
+  const auto wal = dir / "ornaly.db-wal";
+  auto printLog = [&](const Figures& f) {
+    std::printf("%-22s largest %.1f MiB, after the phase %.1f MiB, database %.1f MiB\n", "  write-ahead log",
+                static_cast<double>(f.walLargest) / (1 << 20), static_cast<double>(f.walAfter) / (1 << 20),
+                static_cast<double>(fileBytes(dir / "ornaly.db")) / (1 << 20));
+  };
+  auto backups = watchingTheLog(wal, [&] {
+    return drive(port, clients, seconds, [&](int c, std::uint64_t i) {
+      return std::make_pair(std::string("/Score.svc/Rest/backup"),
+                            R"({"game":"orvane","did":")" + devices[static_cast<std::size_t>(c)] +
+                                R"(","name":"Bench","city":"Oslo","cont":"NO","data":")" + data + R"(","scr":)" +
+                                std::to_string(1000 + i) + ".0}");
+    });
   });
   print("backup (durable)", backups, "goal >= 20000 req/s");
+  printLog(backups);
+
+  // Backups of the size the game allows: the log grows fastest here.
+  const std::string large(4096, 'Q');
+  auto largeBackups = watchingTheLog(wal, [&] {
+    return drive(port, clients, seconds, [&](int c, std::uint64_t i) {
+      return std::make_pair(std::string("/Score.svc/Rest/backup"),
+                            R"({"game":"orvane","did":")" + devices[static_cast<std::size_t>(c)] +
+                                R"(","name":"Bench","city":"Oslo","cont":"NO","data":")" + large + R"(","scr":)" +
+                                std::to_string(1000 + i) + ".0}");
+    });
+  });
+  print("backup 4 KB (durable)", largeBackups, "with its checkpoints");
+  printLog(largeBackups);
 
   auto ranksRead = drive(port, clients, seconds, [&](int c, std::uint64_t) {
     return std::make_pair(std::string("/Score.svc/Rest/myrank"),

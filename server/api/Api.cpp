@@ -3,6 +3,7 @@
 #include "server/api/Handlers.h"
 #include "server/auth/RateLimiter.h"
 #include "server/auth/Secrets.h"
+#include "server/log/OncePerClient.h"
 #include "server/log/ServerLog.h"
 
 #include <chrono>
@@ -63,18 +64,38 @@ std::size_t findRoute(std::string_view target) {
   return kOtherRoute;
 }
 
-// The address the limits and the log use: the peer's, or behind one of the
-// operator's proxies the last address that proxy put in X-Forwarded-For (the
-// earlier entries come from the client and prove nothing).
+bool trustedProxy(std::string_view address, const std::vector<std::string>& proxies) {
+  for (const auto& proxy : proxies) {
+    if (proxy == address) return true;
+  }
+  return false;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The address the limits and the log use: the peer's, or behind the
+// operator's proxies the right-most X-Forwarded-For address that is not one of
+// them. Each proxy appends the address it was reached from (nginx to the one
+// line, HAProxy as a line of its own; the server sees every line joined by
+// commas, in order), so everything left of that address was written by the
+// client and proves nothing.
 std::string_view clientOf(const Request& request, const std::vector<std::string>& proxies) {
-  bool trusted = false;
-  for (const auto& proxy : proxies) trusted = trusted || proxy == request.client;
-  if (!trusted || request.forwardedFor.empty()) return request.client;
-  std::string_view last = request.forwardedFor;
-  if (auto comma = last.rfind(','); comma != std::string_view::npos) last.remove_prefix(comma + 1);
-  while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
-  while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-  return last.empty() || last.size() > 64 ? request.client : last;
+  if (!trustedProxy(request.client, proxies)) return request.client;
+  std::string_view rest = request.forwardedFor;
+  std::string_view hop;
+  while (!rest.empty()) {
+    auto comma = rest.rfind(',');
+    hop = trimmed(comma == std::string_view::npos ? rest : rest.substr(comma + 1));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(0, comma);
+    if (hop.empty() || hop.size() > 64) return request.client;  // malformed: trust only the peer
+    if (!trustedProxy(hop, proxies)) return hop;
+  }
+  // Every hop was one of the proxies (or there was none): the left-most one.
+  return hop.empty() ? request.client : hop;
 }
 
 double monotonicSeconds() {
@@ -151,6 +172,7 @@ struct Api::Impl {
   DeviceCache devices;
   RowCache rows;
   Metrics metrics;
+  log::OncePerClient refusalLog;
   std::vector<std::unique_ptr<auth::RateLimiter>> limiters;
 };
 
@@ -176,11 +198,19 @@ Response Api::handle(const Request& request) {
   std::string_view client = clientOf(request, impl_->services.settings.trustedProxies);
   Response response = impl_->dispatch(route, request, client);
   impl_->metrics.record(route, response.status, monotonicSeconds() - started);
-  if (response.status >= 400 && route != kOtherRoute) {
-    log::write(response.status >= 500 ? log::Level::error : log::Level::info, "request_refused",
-               {{"route", route < kRouteCount ? kRoutes[route].command : "admin"},
-                {"code", std::to_string(response.status)},
-                {"client", client}});
+  if ((response.status >= 400 || response.refused) && route != kOtherRoute) {
+    impl_->metrics.refused(route);
+    // One line per client a minute: a client with a wrong credential would
+    // otherwise write one per request.
+    std::uint64_t held = 0;
+    if (impl_->refusalLog.admit(client, started, held)) {
+      log::write(response.status >= 500 ? log::Level::error : log::Level::info, "request_refused",
+                 {{"route", route < kRouteCount ? kRoutes[route].command : "admin"},
+                  {"code", std::to_string(response.status)},
+                  {"client", client},
+                  {"held", std::to_string(held)}});
+    }
+    impl_->metrics.setHeldLines(impl_->refusalLog.heldTotal());
   }
   return response;
 }

@@ -34,6 +34,7 @@ struct Response {
   int status = 200;
   std::string body;
   std::string contentType = "application/json";
+  bool refused = false;  // a refusal answered 200 (a wrong password): counted and logged as one
 };
 
 struct Services {

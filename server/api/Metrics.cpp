@@ -21,9 +21,23 @@ void Metrics::record(std::size_t route, int httpStatus, double seconds) {
   r.microseconds.fetch_add(static_cast<std::uint64_t>(seconds * 1e6), std::memory_order_relaxed);
 }
 
+void Metrics::refused(std::size_t route) {
+  if (route < routes_.size()) routes_[route].refusals.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::string Metrics::render() const {
   std::string out;
   char line[256];
+  out += "# HELP ornaly_requests_refused_total Requests refused (error answers and refused logins), by route.\n";
+  out += "# TYPE ornaly_requests_refused_total counter\n";
+  for (std::size_t i = 0; i < routes_.size(); ++i) {
+    std::snprintf(line, sizeof line, "ornaly_requests_refused_total{route=\"%s\"} %llu\n", names_[i].c_str(),
+                  static_cast<unsigned long long>(routes_[i].refusals.load()));
+    out += line;
+  }
+  out += "# HELP ornaly_refusal_log_lines_held_total Refusal log lines held back (one per client per minute is written).\n";
+  out += "# TYPE ornaly_refusal_log_lines_held_total counter\n";
+  out += "ornaly_refusal_log_lines_held_total " + std::to_string(heldLines_.load()) + "\n";
   out += "# HELP ornaly_requests_total Requests answered, by route and status class.\n";
   out += "# TYPE ornaly_requests_total counter\n";
   for (std::size_t i = 0; i < routes_.size(); ++i) {

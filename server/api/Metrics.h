@@ -18,6 +18,10 @@ class Metrics {
 
   // route is an index into the names given at construction.
   void record(std::size_t route, int httpStatus, double seconds);
+  // A refused request (an error answer or a refused login); heldLines is the
+  // log's count of refusal lines it held back.
+  void refused(std::size_t route);
+  void setHeldLines(std::uint64_t heldLines) { heldLines_.store(heldLines, std::memory_order_relaxed); }
   std::string render() const;
 
  private:
@@ -30,10 +34,12 @@ class Metrics {
     std::array<std::atomic<std::uint64_t>, kBuckets.size() + 1> buckets{};
     std::atomic<std::uint64_t> count{0};
     std::atomic<std::uint64_t> microseconds{0};
+    std::atomic<std::uint64_t> refusals{0};
   };
 
   std::vector<std::string> names_;
   std::vector<Route> routes_;
+  std::atomic<std::uint64_t> heldLines_{0};
 };
 
 // How current the ranks are, as gauges (only for ranks shared with other

@@ -144,10 +144,11 @@ Response login(Call& call) {
     auth::verifyNothing(password, cost(call));
   }
   if (!valid) {
-    log::write(log::Level::info, "login_refused", {{"client", call.client}});
     Answer answer("success");
     answer.add("valid", "no");
-    return success(answer);
+    Response refused = success(answer);
+    refused.refused = true;
+    return refused;
   }
   std::string token = auth::newToken();
   std::int64_t now = call.now();
