@@ -149,7 +149,7 @@ std::string findAssetFolder(const LaunchOptions& options, const AppDescriptor& d
       if (dir == dir.root_path()) break;
     }
   }
-  return ORNALY_SOURCE_ASSETS;
+  return ENGINE_FALLBACK_ASSETS;
 }
 
 int runMain(int argc, char** argv, Application& app, const AppDescriptor& descriptor) {

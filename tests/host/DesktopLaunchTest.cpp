@@ -9,7 +9,6 @@
 
 #include "tests/host/HostTestSupport.h"
 
-#ifdef ORNALY_EXECUTABLE
 namespace {
 
 struct GameRun {
@@ -64,4 +63,3 @@ TEST(DesktopLaunch, BadHostCommandsStopTheScriptWithTheirLine) {
 }
 
 }  // namespace
-#endif

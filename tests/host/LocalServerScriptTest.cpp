@@ -18,7 +18,6 @@
 
 #include "tests/host/HostTestSupport.h"
 
-#if defined(ORNALY_EXECUTABLE) && defined(ORNALY_SERVER_EXECUTABLE)
 namespace {
 
 struct CommandRun {
@@ -151,4 +150,3 @@ TEST(LocalServerScript, GivesTheCommandItsSettingsAndStatusAndRefusesATakenPort)
 }
 
 }  // namespace
-#endif

@@ -23,7 +23,6 @@
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/KeyTexts.h"
 
-#ifdef ORNALY_SERVER_EXECUTABLE
 namespace {
 
 constexpr const char* kCredential = "aW50ZXJvcC1jcmVk";
@@ -153,4 +152,3 @@ TEST_F(ServerInterop, DeviceKeyAccountLoginAndProfileThroughTheJavaHost) {
 }
 
 }  // namespace
-#endif
