@@ -254,7 +254,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
         continue;
       }
       keepAlive_ = parser_->keep_alive();
-      if (api::hashesPasswords(parts_.target) && !wantsFile() && !parts_.preflight) {
+      if (api::hashesPasswords(parts_.target) && !wantsFile() && !isPreflight()) {
         pendingSlow_ = true;
         break;
       }
@@ -303,6 +303,10 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     appendJson(400, R"({"status":"failed","error":"malformed request"})");
   }
 
+  bool isPreflight() const {
+    return parts_.method == bhttp::verb::options && !parts_.origin.empty() && parts_.preflight;
+  }
+
   bool wantsFile() const {
     bool fileMethod = parts_.method == bhttp::verb::get || parts_.method == bhttp::verb::head;
     return shared_.web && fileMethod && !api::routed(parts_.target);
@@ -315,7 +319,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   // Answers the parsed request (one that needs no slow work) into out_.
   void answerRequest() {
     allowedOrigin_ = shared_.cors.allows(parts_.origin);
-    if (parts_.method == bhttp::verb::options && !parts_.origin.empty() && parts_.preflight) {
+    if (isPreflight()) {
       preflight();
     } else if (wantsFile()) {
       FileAnswer file = shared_.web->serve(parts_.target, parts_.acceptEncoding, parts_.ifNoneMatch);

@@ -171,6 +171,34 @@ TEST(Connections, PipelinedRequestsAreAnsweredInOrder) {
   EXPECT_NE(bodies[5].find("\"devid\""), std::string::npos) << bodies[5];
 }
 
+TEST(Connections, PasswordChecksNeverHoldAConnectionThread) {
+  // One connection thread and a costly password hash: /health is answered
+  // while a login is being checked, whatever headers the login carries.
+  TestServer server([](config::Settings& s) {
+    s.threads = 1;
+    s.pwhashOps = 3;
+    s.pwhashMemory = 64ull << 20;
+  });
+  server.createAccount("annie", "secret1");
+  const std::string login = gameRequest(
+      "/users.svc/Rest/valid1", R"({"uid":")" + server.enc("annie") + R"(","pass":")" + server.enc("secret1") + R"("})",
+      kCredential);
+  for (const std::string& extra : {std::string(), std::string("Origin: https://x.test\r\nAccess-Control-Request-Method: POST\r\n")}) {
+    std::string request = login;
+    request.insert(request.find("\r\n") + 2, extra);
+    Clock::time_point loginDone, healthDone;
+    std::thread checking([&] {
+      httpExchange(server.port(), request);
+      loginDone = Clock::now();
+    });
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(server.raw("GET /health HTTP/1.1\r\nHost: x\r\n\r\n").http, 200);
+    healthDone = Clock::now();
+    checking.join();
+    EXPECT_LT(healthDone, loginDone) << "with headers: " << extra;
+  }
+}
+
 TEST(Connections, EachPartOfARequestHasItsTimeLimit) {
   TestServer server([](config::Settings& s) {
     s.idleTimeoutSeconds = 1;
