@@ -55,7 +55,17 @@ bool SharedRanks::write(Change::Kind kind, PlayerId player, double score, std::s
     return false;
   }
   const std::int64_t now = clock_();
+  // While writes wait for Redis, a write goes out under their lock and
+  // replaces a waiting one of the same entry: an older waiting write can
+  // then never land in Redis after this newer one.
+  std::unique_lock waiting(pendingLock_, std::defer_lock);
+  if (hasPending_.load()) waiting.lock();
   const std::optional<std::uint64_t> sequence = redis_.write(kind, player, score, boards, now);
+  if (sequence && waiting.owns_lock()) {
+    for (Board board : boards) pending_.erase({board, player});
+    hasPending_ = !pending_.empty();
+  }
+  if (waiting.owns_lock()) waiting.unlock();
   {
     // The follower may already hold this change, or a later one for the
     // same player: then it has the last word.
@@ -76,12 +86,13 @@ bool SharedRanks::write(Change::Kind kind, PlayerId player, double score, std::s
   if (!sequence) {
     reachable_ = false;
     std::lock_guard guard(pendingLock_);
+    hasPending_ = true;
     for (Board board : boards) {
       if (pending_.size() >= kPendingCap && !pending_.contains({board, player})) {
         rankLog("more than %zu rank writes wait for Redis: this one is left to the store's refill", kPendingCap);
         continue;
       }
-      pending_[{board, player}] = {kind, score, now};
+      pending_[{board, player}] = {kind, score, now, ++pendingOrder_};
     }
     return false;
   }
@@ -316,8 +327,21 @@ bool SharedRanks::recover(bool lost) {
 }
 
 bool SharedRanks::refillBoards() {
+  // Writes kept back so far are in the store already (it is written before
+  // the ranks): once the boards are refilled from it they are there, and
+  // sent again they could undo a newer write another instance made since.
+  std::uint64_t inStore;
+  {
+    std::lock_guard guard(pendingLock_);
+    inStore = pendingOrder_;
+  }
   if (std::optional<bool> done = refill()) {
-    if (*done) rankLog("the rank boards were refilled from the store");
+    if (*done) {
+      rankLog("the rank boards were refilled from the store");
+      std::lock_guard guard(pendingLock_);
+      std::erase_if(pending_, [&](const auto& entry) { return entry.second.order <= inStore; });
+      hasPending_ = !pending_.empty();
+    }
     return *done;
   }
   // No store to ask: this index is the latest copy there is.
@@ -332,24 +356,18 @@ bool SharedRanks::refillBoards() {
 }
 
 bool SharedRanks::sendPending() {
-  std::map<PendingKey, PendingWrite> sending;
-  {
-    std::lock_guard guard(pendingLock_);
-    sending.swap(pending_);
-  }
+  // Sent under the lock, so that a request's write of the same entry waits
+  // and lands after the older one sent here.
+  std::lock_guard guard(pendingLock_);
   const std::int64_t now = clock_();
-  for (auto it = sending.begin(); it != sending.end(); it = sending.erase(it)) {
+  for (auto it = pending_.begin(); it != pending_.end(); it = pending_.erase(it)) {
     const auto& [key, write] = *it;
     // A write to a daily or weekly board that has ended since is dropped.
     if (periodOf(key.board, write.at) != periodOf(key.board, now)) continue;
     const Board boards[] = {key.board};
-    if (!redis_.write(write.kind, key.player, write.score, boards, write.at)) {
-      // Back with the rest; a newer write for the same entry wins.
-      std::lock_guard guard(pendingLock_);
-      pending_.merge(sending);
-      return false;
-    }
+    if (!redis_.write(write.kind, key.player, write.score, boards, write.at)) return false;
   }
+  hasPending_ = false;
   return true;
 }
 

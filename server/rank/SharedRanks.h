@@ -91,6 +91,7 @@ class SharedRanks final : public Ranks {
     Change::Kind kind;
     double score;
     std::int64_t at;
+    std::uint64_t order;  // of pendingOrder_, when it was kept back
   };
   // Entries this instance wrote that the follower has not read back yet,
   // with the write's sequence number: an older change read meanwhile must
@@ -99,6 +100,8 @@ class SharedRanks final : public Ranks {
   void forgetWrittenUpTo(std::uint64_t sequence);
   mutable std::mutex pendingLock_;
   std::map<PendingKey, PendingWrite> pending_;
+  std::atomic<bool> hasPending_{false};  // pending_ is not empty (read without the lock)
+  std::uint64_t pendingOrder_ = 0;       // counts writes kept back (guarded by pendingLock_)
 
   std::atomic<bool> reachable_{true};
   std::atomic<bool> rebuilding_{true};

@@ -209,6 +209,92 @@ TEST_F(RankRedis, ALostRedisLeavesTheIndexAnsweringAndFlaggedStale) {
       << "Redis holds the boards again, with the write made while it was away";
 }
 
+// A write kept back while Redis was away is sent once Redis returns, after
+// the refill; a newer write of the same player made in between (Redis is
+// already back, the refill is slow) must not be undone by it.
+TEST_F(RankRedis, AWriteKeptBackNeverLandsOverANewerOne) {
+  testing::RedisServer own;
+  ASSERT_TRUE(own.running()) << own.failure();
+  RankSettings settings = redisRankSettings();
+  settings.redisPort = own.port();
+  settings.redisTimeoutMs = 300;
+  std::unique_ptr<SharedRanks> ranks = instance(settings);
+  ASSERT_TRUE(ranks && ranks->set(Board::allTime, 1, 10));
+  std::atomic<bool> refilling{false}, release{false};
+  const std::vector<RankRow> store = {{1, 10, wednesday2026_12_23}, {2, 20, wednesday2026_12_23}};
+  ranks->setHooks({[&] {
+                     refilling = true;
+                     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                     return ranks->load(Board::allTime, store);
+                   },
+                   {}});
+  own.kill();
+  EXPECT_FALSE(ranks->set(Board::allTime, 2, 20)) << "kept back until Redis returns";
+  ASSERT_TRUE(own.restart());
+  ASSERT_TRUE(eventually([&] { return refilling.load(); })) << "the emptied Redis is refilled";
+  EXPECT_TRUE(eventually([&] { return ranks->set(Board::allTime, 2, 25); })) << "Redis takes writes again";
+  release = true;
+  EXPECT_TRUE(eventually([&] { return !ranks->health().stale && ranks->health().pendingWrites == 0; }))
+      << ranks->health().state;
+  EXPECT_EQ(ranks->rank(Board::allTime, 2), (Standing{1, 25}));
+  std::unique_ptr<SharedRanks> later = instance(settings);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->rank(Board::allTime, 2), (Standing{1, 25})) << "Redis holds the newer write";
+  ranks->setHooks({});
+}
+
+// The same across instances: a write kept back on one instance while Redis
+// was away is in the store, so once the emptied Redis is refilled from the
+// store it is not sent again over what another instance wrote since.
+TEST_F(RankRedis, AWriteKeptBackOnOneInstanceNeverLandsOverAnotherInstancesNewerOne) {
+  testing::RedisServer own;
+  ASSERT_TRUE(own.running()) << own.failure();
+  RankSettings settings = redisRankSettings();
+  settings.redisPort = own.port();
+  settings.redisTimeoutMs = 300;
+  std::unique_ptr<SharedRanks> first = instance(settings);
+  std::unique_ptr<SharedRanks> second = instance(settings);
+  ASSERT_TRUE(first && second && first->set(Board::allTime, 1, 10));
+  std::mutex storeLock;
+  std::vector<RankRow> store = {{1, 10, wednesday2026_12_23}};
+  std::atomic<bool> release{false};
+  auto refillFrom = [&](SharedRanks* ranks, bool wait) {
+    return [&, ranks, wait] {
+      while (wait && !release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::vector<RankRow> rows;
+      {
+        std::lock_guard guard(storeLock);
+        rows = store;
+      }
+      return ranks->load(Board::allTime, rows);
+    };
+  };
+  first->setHooks({refillFrom(first.get(), true), {}});
+  second->setHooks({refillFrom(second.get(), false), {}});
+  auto save = [&](SharedRanks& ranks, double score) {  // as the API does: the store first, then the ranks
+    {
+      std::lock_guard guard(storeLock);
+      store = {{1, 10, wednesday2026_12_23}, {2, score, wednesday2026_12_23}};
+    }
+    return ranks.set(Board::allTime, 2, score);
+  };
+  own.kill();
+  EXPECT_FALSE(save(*first, 20)) << "kept back on the first instance";
+  ASSERT_TRUE(own.restart());
+  EXPECT_TRUE(eventually([&] { return !second->health().stale; })) << second->health().state;
+  EXPECT_TRUE(eventually([&] { return save(*second, 25); })) << "the second instance writes once Redis is back";
+  release = true;
+  EXPECT_TRUE(eventually([&] { return !first->health().stale && first->health().pendingWrites == 0; }))
+      << first->health().state;
+  ASSERT_TRUE(settle({first.get(), second.get()}));
+  for (SharedRanks* ranks : {first.get(), second.get()}) EXPECT_EQ(ranks->rank(Board::allTime, 2), (Standing{1, 25}));
+  std::unique_ptr<SharedRanks> later = instance(settings);
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->rank(Board::allTime, 2), (Standing{1, 25})) << "Redis holds the newer write";
+  first->setHooks({});
+  second->setHooks({});
+}
+
 // Redis restarted empty (or flushed) while instances run: the counter of
 // changes went back, so each instance has the boards refilled from the store
 // through its hook and reads them back.
