@@ -212,6 +212,14 @@ EMSCRIPTEN_KEEPALIVE const char* ornaly_dump() {
   return text.c_str();
 }
 
+// The page is being left (closed, reloaded, navigated away): the game saves.
+EMSCRIPTEN_KEEPALIVE void ornaly_leave() {
+  if (engine::page().lifecycle) engine::page().lifecycle->background();
+}
+
+// 1 while a save is on its way to IndexedDB.
+EMSCRIPTEN_KEEPALIVE int ornaly_saving() { return ornaly_storage_busy(); }
+
 // The last live frame's update and draw times, in milliseconds.
 EMSCRIPTEN_KEEPALIVE double ornaly_update_ms() { return engine::page().updateMs; }
 EMSCRIPTEN_KEEPALIVE double ornaly_draw_ms() { return engine::page().drawMs; }

@@ -8,7 +8,9 @@
 // credential files' atomic write) marks the folder dirty, and the folder is
 // written back to IndexedDB right after the frame; the page runs no further
 // frame until that write is done, so a save is in IndexedDB before the game
-// goes on. A browser that refuses IndexedDB, or a full one, leaves the game
+// goes on. A save made as the page goes away is kept in a journal in
+// localStorage (synchronous, so it survives the page) until the next start
+// has written it to IndexedDB. A browser that refuses IndexedDB, or a full one, leaves the game
 // running on memory only; the reason is logged and told to the page once.
 
 mergeInto(LibraryManager.library, {
@@ -107,14 +109,82 @@ mergeInto(LibraryManager.library, {
         OrnalyStorage.syncing = false;
         OrnalyStorage.syncs++;
         if (error) OrnalyStorage.tell('your progress could not be saved in this browser (' + error + ')');
+        else if (!OrnalyStorage.dirty) OrnalyStorage.dropJournal();
         if (OrnalyStorage.dirty) OrnalyStorage.writeBack();
       });
+    },
+
+    // The page is going away (closed, reloaded, navigated from): a write to
+    // IndexedDB started now would be cut off with the page, so the folder's
+    // files go into the page's synchronous storage (localStorage) as a
+    // journal instead. The next start applies it over what IndexedDB holds and
+    // writes it back; each completed write-back drops it.
+    journalKey: function() { return 'ornaly-journal:' + OrnalyStorage.mount; },
+
+    writeJournal: function() {
+      try {
+        var files = {};
+        IDBFS.getLocalSet(FS.lookupPath(OrnalyStorage.mount).node.mount, function(error, local) {
+          if (error) throw error;
+          Object.keys(local.entries).forEach(function(path) {
+            var stat = FS.stat(path);
+            if (!FS.isFile(stat.mode)) return;
+            var bytes = FS.readFile(path), text = '';
+            for (var i = 0; i < bytes.length; i += 0x8000) {
+              text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            }
+            files[path] = {mode: stat.mode, time: stat.mtime.getTime(), data: btoa(text)};
+          });
+        });
+        localStorage.setItem(OrnalyStorage.journalKey(), JSON.stringify({files: files}));
+      } catch (e) {
+        OrnalyStorage.tell('your progress could not be saved in this browser (' + e + ')');
+      }
+    },
+
+    // Applies a journal left by the last page, then calls done().
+    applyJournal: function(done) {
+      var text = null;
+      try {
+        text = localStorage.getItem(OrnalyStorage.journalKey());
+      } catch (e) {}
+      if (!text) return done();
+      var files;
+      try {
+        files = JSON.parse(text).files;
+        Object.keys(files).forEach(function(path) {
+          if (!path.startsWith(OrnalyStorage.mount + '/') || typeof files[path].data !== 'string') throw 'bad entry';
+        });
+      } catch (e) {
+        console.error('ornaly storage: the last page\'s journal is damaged (' + e + '); moved aside to the ' +
+                      '"ornaly-aside" database');
+        return OrnalyStorage.keepAside([[OrnalyStorage.journalKey(), text]], function() {
+          OrnalyStorage.dropJournal();
+          done();
+        });
+      }
+      Object.keys(files).forEach(function(path) {
+        var raw = atob(files[path].data), bytes = new Uint8Array(raw.length);
+        for (var i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+        FS.writeFile(path, bytes);
+        FS.utime(path, files[path].time, files[path].time);
+      });
+      OrnalyStorage.dirty = true;
+      OrnalyStorage.writeBack();
+      done();
+    },
+
+    dropJournal: function() {
+      try {
+        localStorage.removeItem(OrnalyStorage.journalKey());
+      } catch (e) {}
     },
 
     written: function(fd) {
       if (!OrnalyStorage.persistent) return;
       var stream = FS.getStream(fd);
       if (!stream || !stream.path || !stream.path.startsWith(OrnalyStorage.mount)) return;
+      if (Module['leaving']) OrnalyStorage.writeJournal();
       if (!OrnalyStorage.dirty && !OrnalyStorage.syncing) setTimeout(OrnalyStorage.writeBack, 0);
       OrnalyStorage.dirty = true;
     },
@@ -147,7 +217,8 @@ mergeInto(LibraryManager.library, {
       if (error) return finish(false, String(error));
       FS.syncfs(true, function(loadError) {
         if (loadError) return finish(false, String(loadError));
-        finish(true, '');
+        OrnalyStorage.persistent = true;
+        OrnalyStorage.applyJournal(function() { finish(true, ''); });
       });
     });
   },
@@ -165,8 +236,9 @@ mergeInto(LibraryManager.library, {
 
   // fsync and fdatasync: the in-memory file is complete; its way to IndexedDB
   // starts after this frame.
-  __syscall_fsync__deps: ['$OrnalyStorage'],
-  __syscall_fsync: function(fd) {
+  fd_sync__deps: ['$OrnalyStorage'],
+  fd_sync__sig: 'ii',
+  fd_sync: function(fd) {
     OrnalyStorage.written(fd);
     return 0;
   },

@@ -1,0 +1,443 @@
+#!/usr/bin/python3
+"""The browser page in a real headless Chromium (Debian's chromium, driven
+through chromium-driver with python3-selenium), against a real local game
+server that serves the page itself.
+
+    browser_test.py --page DIR --server BIN --desktop BIN [unittest arguments]
+
+Each case starts its own server (scripts/local-server, a free port, fresh
+keys) and its own browser with a fresh profile, and stops both."""
+
+import argparse
+import base64
+import json
+import os
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import http.server
+import socketserver
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pngpixels  # noqa: E402
+
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ARGS = None
+PAGE_FILES = ('index.html', 'ornaly.js', 'ornaly.wasm', 'ornaly.data')
+SPIN = (673, 1110)     # the machine's Spin button, design units from the top-left
+TROPHY = (600, 817)    # the machine's leaderboard button
+CLOCK = 1767225600
+
+
+def chromium_options(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--enable-unsafe-swiftshader', '--user-data-dir=' + profile, '--window-size=600,900'):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument('--no-sandbox')
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    return options
+
+
+def page_copy(into):
+    """The built page's files (hard links) in a folder of the case's own, so
+    each case's server has its own host settings file beside them."""
+    os.makedirs(into)
+    for name in PAGE_FILES:
+        source = os.path.join(ARGS.page, name)
+        try:
+            os.link(source, os.path.join(into, name))
+        except OSError:
+            shutil.copy(source, os.path.join(into, name))
+    return into
+
+
+class LocalServer:
+    """ornaly-server on a free loopback port serving the page (scripts/local-server)."""
+
+    def __init__(self, work, page):
+        self.state = os.path.join(work, 'server')
+        self.process = subprocess.Popen(
+            [os.path.join(ROOT, 'scripts/local-server'), '--server', ARGS.server, '--state', self.state,
+             '--port', '0', '--web-root', page, '--', os.path.join(ROOT, 'scripts/web-serve'), page],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, start_new_session=True)
+        self.url = None
+        deadline = time.time() + 30
+        for line in self.process.stdout:
+            found = re.search(r'the game is at (http://\S+/)', line)
+            if found:
+                self.url = found.group(1)
+                break
+            if time.time() > deadline:
+                break
+        if not self.url:
+            self.stop()
+            raise RuntimeError('the local server did not start')
+        threading.Thread(target=self.process.stdout.read, daemon=True).start()
+
+    def devices(self):
+        (db,) = [os.path.join(self.state, 'data', f) for f in os.listdir(os.path.join(self.state, 'data'))
+                 if f.endswith('.db')]
+        with sqlite3.connect(db) as connection:
+            return connection.execute('SELECT count(*) FROM devices').fetchone()[0]
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+
+
+class StaticServer:
+    """The page's files alone on a loopback port: no game server behind them."""
+
+    def __init__(self, page):
+        handler = lambda *a, **k: http.server.SimpleHTTPRequestHandler(*a, directory=page, **k)  # noqa: E731
+        handler.log_message = lambda *a: None
+        self.httpd = socketserver.ThreadingTCPServer(('127.0.0.1', 0), handler)
+        self.httpd.daemon_threads = True
+        self.url = 'http://127.0.0.1:%d/' % self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Browser:
+    def __init__(self, work, before_load=None):
+        self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
+                                       options=chromium_options(os.path.join(work, 'profile')))
+        self.driver.set_script_timeout(60)
+        self.logs = []
+        if before_load:
+            self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': before_load})
+
+    def open(self, url, live=True):
+        self.driver.get(url)
+        if live:
+            self.wait_for(lambda: self.js('return !!(window.Module && Module.calledRun && '
+                                          'document.getElementById("status").style.display == "none")'),
+                          30, 'the page never started running')
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def dump(self):
+        return json.loads(self.js('return UTF8ToString(Module._ornaly_dump())'))
+
+    def state(self):
+        return self.dump()['state']
+
+    def console(self):
+        self.logs += [entry['message'] for entry in self.driver.get_log('browser')]
+        return self.logs
+
+    def wait_for(self, condition, seconds, what):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.1)
+        raise AssertionError(what + '\n' + '\n'.join(self.console()[-30:]))
+
+    def tap(self, x, y):
+        """A click on the canvas at a design point (800 × 1280, from the top-left), as the
+        browser's own input (the mouse moves there, presses and releases)."""
+        box = self.js('var b = document.getElementById("canvas").getBoundingClientRect();'
+                      'return [b.left, b.top, b.width, b.height];')
+        at = {'x': box[0] + x * box[2] / 800, 'y': box[1] + y * box[3] / 1280}
+        self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', dict(at, type='mouseMoved'))
+        for kind in ('mousePressed', 'mouseReleased'):
+            time.sleep(0.05)
+            self.driver.execute_cdp_cmd('Input.dispatchMouseEvent',
+                                        dict(at, type=kind, button='left', buttons=1, clickCount=1))
+        time.sleep(0.2)
+
+    def switch_away_and_back(self):
+        """The player switches to another tab and back: the game saves on the way out."""
+        self.js('''
+            function tell(hidden) {
+              Object.defineProperty(document, 'hidden', {value: hidden, configurable: true});
+              Object.defineProperty(document, 'visibilityState', {value: hidden ? 'hidden' : 'visible',
+                                                                   configurable: true});
+              document.dispatchEvent(new Event('visibilitychange'));
+            }
+            tell(true);
+            setTimeout(function() { tell(false); }, 300);''')
+        time.sleep(0.6)
+
+    def saved(self):
+        """Waits until every save so far is in IndexedDB."""
+        self.wait_for(lambda: self.js('return Module._ornaly_saving() == 0'), 10, 'the save never finished')
+
+    def read_file(self, path):
+        return base64.b64decode(self.js(
+            'var bytes = FS.readFile(arguments[0]), text = "";'
+            'for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);'
+            'return btoa(text);', path))
+
+    def quit(self):
+        self.driver.quit()
+
+
+def texts(nodes):
+    for node in nodes:
+        if node.get('visible') and node.get('text'):
+            yield node['text']
+        yield from texts(node.get('children', []))
+
+
+class PageCase(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix='ornaly-web-')
+        self.page = page_copy(os.path.join(self.work, 'page'))
+        self.stops = []
+
+    def tearDown(self):
+        for stop in reversed(self.stops):
+            stop()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def server(self):
+        server = LocalServer(self.work, self.page)
+        self.stops.append(server.stop)
+        return server
+
+    def browser(self, before_load=None):
+        browser = Browser(self.work, before_load)
+        self.stops.append(browser.quit)
+        return browser
+
+    def reload(self, browser):
+        browser.driver.refresh()
+        browser.wait_for(lambda: browser.js('return !!(window.Module && Module._ornaly_dump && '
+                                            'document.getElementById("status").style.display == "none")'),
+                         30, 'the page never came back')
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine after the reload')
+
+    def spin(self, browser):
+        """Spin once at the design point of the Spin button: the stake is taken and the reels stop."""
+        before = browser.state()
+        self.assertFalse(before['spinning'])
+        browser.tap(*SPIN)
+        during = browser.wait_for(lambda: (lambda s: s if s['spinning'] or s['credits'] != before['credits']
+                                           else None)(browser.state()), 5, 'the spin never started')
+        self.assertEqual(during['credits'] if during['spinning'] else before['credits'] - before['bet'] * before['lines'],
+                         before['credits'] - before['bet'] * before['lines'])
+        return browser.wait_for(lambda: (lambda s: s if not s['spinning'] else None)(browser.state()), 15,
+                                'the reels never stopped')
+
+
+class PlaysAgainstServer(PageCase):
+    def test_splash_spin_device_key_and_reload(self):
+        server = self.server()
+        browser = self.browser()
+        browser.open(server.url, live=False)
+        first = browser.wait_for(lambda: browser.js('return window.Module && Module._ornaly_dump && '
+                                                    'document.getElementById("status").style.display == "none"'
+                                                    ' ? UTF8ToString(Module._ornaly_dump()) : null'),
+                                 30, 'the page never started')
+        self.assertNotEqual(json.loads(first)['scene'], 'gameScene', 'the splash comes first')
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'the splash never handed over')
+        browser.wait_for(lambda: server.devices() == 1, 10, 'the device key was never registered')
+
+        # Saved on the way to another tab, then reloaded.
+        after = self.spin(browser)
+        browser.switch_away_and_back()
+        browser.saved()
+        self.reload(browser)
+        self.assertEqual(browser.state()['credits'], after['credits'])
+        self.assertEqual(server.devices(), 1, 'the reloaded page keeps its device key')
+        # Saved as the page is reloaded straight after a spin.
+        after = self.spin(browser)
+        self.reload(browser)
+        self.assertEqual(browser.state()['credits'], after['credits'])
+
+    def test_browser_back_is_the_game_back(self):
+        server = self.server()
+        browser = self.browser()
+        browser.open(server.url)
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine')
+        browser.tap(*TROPHY)
+        browser.wait_for(lambda: browser.dump()['scene'] != 'gameScene', 10, 'the leaderboard never opened')
+        browser.js('history.back()')
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 10, 'Back did not leave the leaderboard')
+        self.assertIn(server.url.rstrip('/'), browser.driver.current_url, 'the page itself stays')
+
+
+class ServerDown(PageCase):
+    def test_connection_errors_and_play_on(self):
+        static = StaticServer(self.page)
+        self.stops.append(static.stop)
+        browser = self.browser()
+        browser.open(static.url + '?server=http://127.0.0.1:9')
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine')
+        browser.tap(*TROPHY)
+        browser.wait_for(lambda: 'Error! unable to connect' in list(texts(browser.dump()['nodes'])), 15,
+                         'the leaderboard never said it could not connect')
+        browser.js('history.back()')
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 10, 'no way back to the machine')
+        self.spin(browser)
+
+
+class Storage(PageCase):
+    def notice(self, browser):
+        return browser.js('return document.getElementById("notice").textContent')
+
+    def test_refused_indexeddb_runs_and_says_why_once(self):
+        server = self.server()
+        refuse = ('Object.defineProperty(window, "indexedDB", {get: function() {'
+                  ' throw new DOMException("refused by the test", "SecurityError"); }});')
+        browser = self.browser(before_load=refuse)
+        browser.open(server.url)
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine')
+        self.assertIn('refused', self.notice(browser))
+        self.spin(browser)
+        self.spin(browser)
+        told = [line for line in browser.console() if 'ornaly storage' in line]
+        self.assertEqual(len(told), 1, told)
+
+    def test_full_indexeddb_runs_and_says_why_once(self):
+        server = self.server()
+        browser = self.browser()
+        browser.open(server.url)
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine')
+        browser.saved()
+        browser.driver.execute_cdp_cmd('Storage.overrideQuotaForOrigin',
+                                       {'origin': server.url.rstrip('/'), 'quotaSize': 1})
+        self.spin(browser)
+        browser.switch_away_and_back()
+        browser.saved()
+        self.spin(browser)
+        browser.switch_away_and_back()
+        browser.saved()
+        self.spin(browser)
+        self.assertIn('could not be saved', self.notice(browser), '\n'.join(browser.console()))
+        told = [line for line in browser.console() if 'ornaly storage' in line and 'could not be saved' in line]
+        self.assertGreaterEqual(len(told), 1)
+        self.assertEqual(self.notice(browser).count('Ornaly:'), 1)
+
+    def test_damaged_and_foreign_records_are_moved_aside(self):
+        server = self.server()
+        browser = self.browser()
+        browser.open(server.url)
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine')
+        spun = self.spin(browser)
+        browser.switch_away_and_back()
+        browser.saved()
+        self.assertNotEqual(spun['credits'], 500)
+        # From a page of the same origin without the game (which would save
+        # over the damage as it goes): a record no file system wrote, and the
+        # store's file overwritten with noise.
+        browser.driver.get(server.url + 'no-game-here')
+        browser.driver.execute_async_script('''
+            var done = arguments[0];
+            var open = indexedDB.open('/data');
+            open.onsuccess = function() {
+              var tx = open.result.transaction(['FILE_DATA'], 'readwrite'), store = tx.objectStore('FILE_DATA');
+              store.put('not a file', '/data/foreign');
+              store.get('/data/store.sqlite').onsuccess = function(e) {
+                var entry = e.target.result;
+                if (entry) { entry.contents = new Uint8Array(4096).fill(7); store.put(entry, '/data/store.sqlite'); }
+              };
+              tx.oncomplete = function() { open.result.close(); done(); };
+            };''')
+        browser.open(server.url)
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine after the damage')
+        self.assertIn('moved aside', '\n'.join(browser.console()))
+        aside = browser.driver.execute_async_script('''
+            var done = arguments[0], open = indexedDB.open('ornaly-aside');
+            open.onsuccess = function() {
+              open.result.transaction(['records']).objectStore('records').getAllKeys().onsuccess =
+                function(e) { done(e.target.result); };
+            };''')
+        self.assertTrue(any(key.endswith('/data/foreign') for key in aside), aside)
+        # The noisy store file was moved aside by the store itself, as on the desktop: defaults.
+        self.assertEqual(browser.state()['credits'], 500)
+        names = browser.js('return FS.readdir("/data")')
+        self.assertTrue(any(name.startswith('store.sqlite') and name not in ('store.sqlite', 'store.sqlite-wal')
+                            for name in names), '%s\n%s' % (names, '\n'.join(browser.console())))
+
+
+class SameAsDesktop(PageCase):
+    SCRIPT = '''# A seeded run: the splash, the machine, two spins.
+frames 30
+wait 1.5
+tap 673 1110
+wait 4
+tap 491 1110
+tap 673 1110
+wait 4
+dump @OUT@/machine.json
+shot @OUT@/machine.png
+'''
+
+    def test_seeded_script_gives_the_desktops_dump_and_pixels(self):
+        desktop_out = os.path.join(self.work, 'desktop')
+        os.makedirs(desktop_out)
+        with open(os.path.join(self.work, 'desktop.script'), 'w') as f:
+            f.write(self.SCRIPT.replace('@OUT@', desktop_out))
+        with open(os.path.join(self.page, 'seeded.script'), 'w') as f:
+            f.write(self.SCRIPT.replace('@OUT@', '/tmp'))
+        subprocess.run([ARGS.desktop, '--headless', '--no-host', '--data-dir', os.path.join(self.work, 'player'),
+                        '--seed', '7', '--clock', str(CLOCK), '--script', os.path.join(self.work, 'desktop.script')],
+                       check=True, capture_output=True, timeout=120)
+
+        static = StaticServer(self.page)
+        self.stops.append(static.stop)
+        browser = self.browser()
+        browser.open(static.url + '?nohost&renderer=software&seed=7&clock=%d&script=seeded.script' % CLOCK,
+                     live=False)
+        browser.wait_for(lambda: browser.js('return window.Module && Module.scriptStatus !== undefined'), 90,
+                         'the script never ended')
+        status = browser.js('return Module.scriptStatus')
+        self.assertEqual(status, 0, '\n'.join(browser.console()))
+
+        with open(os.path.join(desktop_out, 'machine.json')) as f:
+            desktop_dump = json.load(f)
+        page_dump = json.loads(browser.read_file('/tmp/machine.json'))
+        self.assertEqual(page_dump, desktop_dump)
+
+        with open(os.path.join(desktop_out, 'machine.png'), 'rb') as f:
+            desktop_png = f.read()
+        page_png = browser.read_file('/tmp/machine.png')
+        difference = pngpixels.compare(desktop_png, page_png)
+        print('pixels differing from the desktop: %d of %d (largest channel difference %d)' % difference,
+              file=sys.stderr)
+        self.assertEqual(difference[0], 0, 'the software renderer draws the same pixels in both')
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--page', required=True)
+    parser.add_argument('--server', required=True)
+    parser.add_argument('--desktop', required=True)
+    ARGS, rest = parser.parse_known_args()
+    missing = [name for name in PAGE_FILES if not os.path.exists(os.path.join(ARGS.page, name))]
+    if missing:
+        print('browser tests: no built page in %s (scripts/web-build)' % ARGS.page, file=sys.stderr)
+        sys.exit(0 if os.environ.get('ORNALY_WEB_OPTIONAL') else 1)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == '__main__':
+    main()
