@@ -38,6 +38,7 @@ struct Page {
   WindowTarget* window = nullptr;
   std::unique_ptr<AppLifecycle> lifecycle;
   double lastFrame = 0;
+  int unchangedFrames = 0;
   // The last live frame's update and draw times in milliseconds (benches).
   double updateMs = 0, drawMs = 0;
 };
@@ -91,8 +92,13 @@ void frame() {
   auto* director = Director::getInstance();
   // A save is on its way to IndexedDB: the game goes on once it is there.
   if (ornaly_storage_busy()) return;
+  RenderContext& context = p.window->context();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handleWindowEvent(event, *p.window, *p.lifecycle);
+  while (SDL_PollEvent(&event)) {
+    if (needsRedraw(event)) context.invalidate();
+    if (event.type != SDL_WINDOWEVENT) p.unchangedFrames = 0;
+    handleWindowEvent(event, *p.window, *p.lifecycle);
+  }
   auto* input = director->getEventDispatcher();
   const bool wantText = input->getTextInputTarget() != nullptr;
   if (wantText != static_cast<bool>(SDL_IsTextInputActive())) wantText ? SDL_StartTextInput() : SDL_StopTextInput();
@@ -101,18 +107,25 @@ void frame() {
     p.lastFrame = now;
     return;
   }
+  // Nothing new drawn for a while: step at the idle rate until something
+  // changes or input arrives (the browser still calls every frame).
+  if (p.unchangedFrames > kFramesBeforeIdle && now - p.lastFrame < kIdleStepMilliseconds) return;
   // Real time, but never a jump of more than a few frames (after a stall).
   const double dt = std::min((now - p.lastFrame) / 1000.0, 4 * director->getAnimationInterval());
   p.lastFrame = now;
   // The update and the drawing are timed apart: the frame without a render
-  // context is the update, then the scene is drawn.
-  RenderContext* context = &p.window->context();
+  // context is the update, then the scene is drawn (unless unchanged).
   director->setRenderContext(nullptr);
   director->step(static_cast<float>(dt));
-  director->setRenderContext(context);
+  director->setRenderContext(&context);
   const double updated = emscripten_get_now();
   director->drawScene();
-  p.window->present();
+  if (context.frameDrawn()) {
+    p.window->present();
+    p.unchangedFrames = 0;
+  } else {
+    ++p.unchangedFrames;
+  }
   p.updateMs = updated - now;
   p.drawMs = emscripten_get_now() - updated;
 }
@@ -170,6 +183,8 @@ void launch(int persistent) {
     return;
   }
   director->setRenderContext(&p.window->context());
+  // Frames that draw the same as the last one are neither drawn nor shown.
+  p.window->context().setSkipUnchangedFrames(true);
   p.lastFrame = emscripten_get_now();
   tellRunning();
   emscripten_set_main_loop(frame, 0, 0);

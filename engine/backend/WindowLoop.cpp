@@ -24,11 +24,6 @@ KeyCode keyOf(SDL_Keycode key) {
   }
 }
 
-// After this many frames in a row that drew nothing new, the loop steps at
-// the idle rate (an input event still wakes it at once).
-constexpr int kFramesBeforeIdle = 30;
-constexpr Uint32 kIdleStepMilliseconds = 50;
-
 // F11 and Alt+Enter switch full screen on and off; the game hears neither
 // the key nor its release.
 class FullScreenKeys {
@@ -54,7 +49,8 @@ class FullScreenKeys {
   SDL_Keycode held_ = SDLK_UNKNOWN;
 };
 
-// Window events after which the last frame must be drawn again.
+}  // namespace
+
 bool needsRedraw(const SDL_Event& event) {
   if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) return true;
   if (event.type != SDL_WINDOWEVENT) return false;
@@ -67,8 +63,6 @@ bool needsRedraw(const SDL_Event& event) {
     default: return false;
   }
 }
-
-}  // namespace
 
 void AppLifecycle::background() {
   if (inBackground_) return;
@@ -151,7 +145,7 @@ void runWindowLoop(WindowTarget& window, AppLifecycle& lifecycle) {
       ++unchangedFrames;
     }
     if (unchangedFrames > kFramesBeforeIdle) {
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(kIdleStepMilliseconds));
+      SDL_WaitEventTimeout(nullptr, kIdleStepMilliseconds);
       continue;
     }
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;

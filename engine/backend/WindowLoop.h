@@ -29,6 +29,14 @@ class AppLifecycle {
   bool inBackground_ = false;
 };
 
+// After this many frames in a row that drew nothing new, a loop steps at the
+// idle rate (an input event still wakes it at once).
+inline constexpr int kFramesBeforeIdle = 30;
+inline constexpr int kIdleStepMilliseconds = 50;
+
+// Window events after which the last frame must be drawn again.
+bool needsRedraw(const SDL_Event& event);
+
 // Delivers one event; false when the window asked to close.
 bool handleWindowEvent(const SDL_Event& event, const RenderTarget& target, AppLifecycle& lifecycle);
 
