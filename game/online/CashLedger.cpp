@@ -11,6 +11,7 @@
 #include "game/online/JSONX.h"
 #include "game/online/ServerAnswer.h"
 #include "game/state/gameData.h"
+#include "game/ui/GraphicsBase.h"
 
 namespace {
 
@@ -164,6 +165,13 @@ bool CashLedger::settle(int32_t creditsBack) {
   lastKind_ = pending_->kind;
   pending_.reset();
   inFlight_ = false;
+  // The screen that shows the credits may be the machine, not the store (an
+  // operation settled at start).
+  if (creditsBack != 0 && GraphicsBase::scoreCallBack) {
+    char credits[64];
+    std::snprintf(credits, sizeof credits, "%.0f", record->score);
+    GraphicsBase::scoreCallBack->notificationScore(3, credits);
+  }
   return true;
 }
 

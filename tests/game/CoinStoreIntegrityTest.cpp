@@ -275,4 +275,20 @@ TEST_F(CoinStoreIntegrity, ADamagedPendingOperationIsKeptAsideAndTheStoreWorks) 
   expectConserved();
 }
 
+TEST_F(CoinStoreIntegrity, AnOperationSettledAtStartTellsTheScreenThatShowsTheCredits) {
+  struct Listener : GraphicsBase {
+    bool init() override { return initBase(); }
+    void notificationScore(int kind, const std::string& value) override { told.push_back(std::to_string(kind) + ":" + value); }
+    std::vector<std::string> told;
+  };
+  start(500, 5);
+  press(3, "2");
+  restart();  // the start sends it again; the machine shows the credits
+  auto machine = engine::createNode<Listener>();
+  GraphicsBase::scoreCallBack = machine.get();
+  serve(Fate::Answer);
+  EXPECT_EQ(machine->told, std::vector<std::string>{"3:2500"});
+  expectConserved();
+}
+
 }  // namespace
