@@ -7,6 +7,7 @@
 #include "game/state/gameData.h"
 #include "game/ui/FormWidgets.h"
 #include "game/ui/gameSound.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr const char* kBoxOff = "gui/chekbox.png";
 constexpr const char* kBoxOn = "gui/chekboxnonfocus.png";
 
 // The caption size of the rows and the volume caption: the caption unit ÷ 1.2.
-float rowCaptionSize() { return FormWidgets::captionUnit() / 1.2f; }
+float rowCaptionSize() { return captionUnit() / 1.2f; }
 
 bool* switchField(int tag) {
   gameData* record = gameData::getData();

@@ -8,6 +8,7 @@
 #include "game/bonus/MatakaScene.h"
 #include "game/bonus/VideoPokerScene.h"
 #include "game/ui/LabelFit.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ bool BonusScene::init() {
   return true;
 }
 
-std::string BonusScene::image(const char* format) const {
-  char name[128];
-  std::snprintf(name, sizeof name, format, imageFolder.c_str());
-  return name;
-}
+std::string BonusScene::image(const char* format) const { return imageName(format, imageFolder); }
 
 BonusScene* BonusScene::getBackGroundLayer(const std::string& /*credits*/) {
   constexpr float w = 800, h = 1280;
@@ -66,14 +63,14 @@ BonusScene* BonusScene::getBackGroundLayer(const std::string& /*credits*/) {
   for (int kind = 0; kind < kGameCount; ++kind)
     items.push_back(bonusItem::create(image(kItems[kind].image), kItems[kind].title, kind));
 
-  const float unit = visibleSize.width / 480.f;
+  const float unit = captionUnit(visibleSize.width);
   addGraphics(w / 2 - 343, h / 2 - 481, image("%spop-bg.png"));
   addButton(2 * w / 3 - 10, h / 2 + 381, image("%sclose-nor.png"), image("%sclose-focus.png"),
             image("%sclose-nor.png"), &BonusScene::close1Callback)
       ->setMainAction(true);
   const std::string closeCorner = image("%sclosebonus.png");
   addButton(w / 2 + 273, h / 2 - 491, closeCorner, closeCorner, closeCorner, &BonusScene::close1Callback);
-  auto message = engine::Label::createWithTTF("You got bonus games, tap on icon to play", fontName, 21.f * 0.9f * unit,
+  auto message = engine::Label::createWithTTF("You got bonus games, tap on icon to play", fontName, unit * 0.9f,
                                               engine::Size(650, 250), engine::TextHAlignment::CENTER,
                                               engine::TextVAlignment::CENTER);
   message->setTextColor(kBlack);
@@ -89,7 +86,7 @@ BonusScene* BonusScene::getBackGroundLayer(const std::string& /*credits*/) {
         addButton(x + 30, y, item.image, item.image, item.image, &BonusScene::plaBonusCallback);
     icon->setTag(static_cast<int>(i));
     icon->setScale(2.0f);
-    auto caption = engine::Label::createWithTTF(item.title, fontName, 21.f * 0.7f * unit, engine::Size(200, 200),
+    auto caption = engine::Label::createWithTTF(item.title, fontName, unit * 0.7f, engine::Size(200, 200),
                                                 engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     caption->setTextColor(kBlack);
     fitOnOneLine(*caption, caption->getDimensions().width);

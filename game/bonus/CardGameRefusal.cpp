@@ -1,6 +1,7 @@
 #include "game/bonus/CardGameRefusal.h"
 
 #include "game/ui/GraphicsBase.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
@@ -10,6 +11,6 @@ constexpr float kRise = 50;
 }  // namespace
 
 void showCreditsRefusal(GraphicsBase& screen, float x, float y) {
-  const float size = 21.f * screen.visibleSize.width / 480.f;
+  const float size = captionUnit(screen.visibleSize.width);
   screen.showRefusalBubble(x, y, kCreditsNotSufficient, size, kRise);
 }

@@ -18,7 +18,6 @@ std::string formatted(const char* pattern, T value) {
 
 }  // namespace
 
-std::string wholeText(double value) { return formatted("%.0f", value); }
 std::string formatText(const char* pattern, int value) { return formatted(pattern, value); }
 std::string formatText(const char* pattern, double value) { return formatted(pattern, value); }
 

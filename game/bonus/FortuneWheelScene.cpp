@@ -8,6 +8,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const char* const kPrizeNames[bonus::kWheelSegments] = {
 engine::Ptr<FortuneWheelScene> FortuneWheelScene::create() { return engine::createNode<FortuneWheelScene>(); }
 
 float FortuneWheelScene::textSize(float factor) const {
-  return std::trunc(21.f * visibleSize.width / 480.f * factor);
+  return std::trunc(captionUnit(visibleSize.width) * factor);
 }
 
 engine::Label* FortuneWheelScene::addBlackLabel(float x, float y, const std::string& text, float factor) {
@@ -52,31 +53,31 @@ bool FortuneWheelScene::init() {
   // The wheel covers the machine: the machine's backdrop, dimmed, keeps the
   // panel from floating in black and draws beneath everything else.
   addGraphics(0, 0, kBackdrop)->setColor(kBackdropTint);
-  addGraphics(cx - 343, cy - 261, image("bgwof.png"));
-  addGraphics(cx - 286, cy - 309, image("bgwofstrip.png"));
+  addGraphics(cx - 343, cy - 261, image("%sbgwof.png"));
+  addGraphics(cx - 286, cy - 309, image("%sbgwofstrip.png"));
   addBlackLabel(cx, cy - 269, "Wheel Of Fortune", 1);
-  addButton(cx + 306, cy - 261, image("closewof.png"), nullptr, nullptr, &FortuneWheelScene::closeCallback);
-  spinButton = addButton(cx + 113, cy + 181, image("new-spin-nor.png"), image("new-spin-focus.png"),
-                         image("new-spin-disable.png"), &FortuneWheelScene::spinCallback);
+  addButton(cx + 306, cy - 261, image("%sclosewof.png"), nullptr, nullptr, &FortuneWheelScene::closeCallback);
+  spinButton = addButton(cx + 113, cy + 181, image("%snew-spin-nor.png"), image("%snew-spin-focus.png"),
+                         image("%snew-spin-disable.png"), &FortuneWheelScene::spinCallback);
   spinButton->setMainAction(true);
-  addGraphics(cx + 201, cy + 152, image("nospins.png"));
+  addGraphics(cx + 201, cy + 152, image("%snospins.png"));
   spinsLabel = addLabel(cx + 223, cy + 171, "", textSize(0.6f));
   showSpinsLeft();
   addBlackLabel(cx + 195, cy - 175, "Jackpot", 1);
-  for (int i = 0; i < 3; ++i) addGraphics(cx + 128 + 45.f * static_cast<float>(i), cy - 135, image("starwof1.png"));
-  addGraphics(cx + 100, cy - 75, image("boxwof.png"));
+  for (int i = 0; i < 3; ++i) addGraphics(cx + 128 + 45.f * static_cast<float>(i), cy - 135, image("%sstarwof1.png"));
+  addGraphics(cx + 100, cy - 75, image("%sboxwof.png"));
   winLabel = addLabel(cx + 195, cy - 46, "0", textSize(0.7f));
   // The jackpot table: three, two and one stars with what they come to.
   const char* const amounts[3] = {"6000", "3000", "1500"};
   for (int row = 0; row < 3; ++row) {
     const float y = cy - 5 + 50.f * static_cast<float>(row);
     for (int star = 0; star < 3 - row; ++star)
-      addGraphics(cx + 70 + 45.f * static_cast<float>(star), y, image("starwof.png"));
+      addGraphics(cx + 70 + 45.f * static_cast<float>(star), y, image("%sstarwof.png"));
     addBlackLabel(cx + 263, y + 21, amounts[row], 0.7f);
   }
-  addGraphics(100, cy - 213, image("wheel-back.png"));
-  wheel = addGraphics(51, cy - 153, image("wheelfortune.png"));
-  addGraphics(212, cy - 198, image("point.png"));
+  addGraphics(100, cy - 213, image("%swheel-back.png"));
+  wheel = addGraphics(51, cy - 153, image("%swheelfortune.png"));
+  addGraphics(212, cy - 198, image("%spoint.png"));
   return true;
 }
 
@@ -120,9 +121,9 @@ void FortuneWheelScene::spinDone() {
   const bonus::WheelResult& result = result_;
   if (result.spinAgainLook && !spinAgainLook) {
     spinAgainLook = true;
-    spinButton->setNormalImage(image("spinagain-nor.png"));
-    spinButton->setSelectedImage(image("spinagain-focus.png"));
-    spinButton->setDisabledImage(image("spinagain-disable.png"));
+    spinButton->setNormalImage(image("%sspinagain-nor.png"));
+    spinButton->setSelectedImage(image("%sspinagain-focus.png"));
+    spinButton->setDisabledImage(image("%sspinagain-disable.png"));
   }
   if (result.extraSpin) spinButton->setEnabled(true);
   if (!result.showWin) return;

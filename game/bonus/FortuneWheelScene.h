@@ -15,6 +15,7 @@
 #include "engine/ui/MenuItem.h"
 #include "game/bonus/FortuneWheel.h"
 #include "game/ui/GraphicsBase.h"
+#include "game/ui/ScreenText.h"
 
 class FortuneWheelScene : public GraphicsBase {
  public:
@@ -55,7 +56,7 @@ class FortuneWheelScene : public GraphicsBase {
   bool spinAgainLook = false;
 
  private:
-  std::string image(const char* name) const { return imageFolder + name; }
+  std::string image(const char* pattern) const { return imageName(pattern, imageFolder); }
   float textSize(float factor) const;
   engine::Label* addBlackLabel(float x, float y, const std::string& text, float factor);
   void showSpinsLeft();

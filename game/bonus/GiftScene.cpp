@@ -10,6 +10,7 @@
 #include "engine/platform/KeyValueStore.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 #include "game/ui/gameSound.h"
 
 namespace {
@@ -20,12 +21,6 @@ constexpr float kSmallScale = 0.2f;
 constexpr float kHandRise = 70;
 constexpr float kHandDrop = 50;
 constexpr float kBubbleRise = 100;
-
-std::string wholeText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f", value);
-  return text;
-}
 
 }  // namespace
 
@@ -131,7 +126,7 @@ void GiftScene::menuCloseCallback(engine::Ref* /*sender*/) {
   giftBox->setSelectedImage(chosen->image);
   giftBox->setScale(kSmallScale);
   giftBox->runAction(engine::ScaleTo::create(kPrizeGrowSeconds, 1.0f));
-  const float unit = visibleSize.width / 480.f * 21.f;
+  const float unit = captionUnit(visibleSize.width);
   engine::Label* bubble = showMessageBubble(static_cast<float>(screenWidth / 2), static_cast<float>(screenHeight / 2),
                                             "+" + std::to_string(chosen->amount), 3 * unit, kBubbleRise);
   bubble->setScale(kSmallScale);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/action/Actions.h"
 #include "engine/runtime/Director.h"
@@ -12,6 +11,7 @@
 #include "game/bonus/CardGameRules.h"
 #include "game/bonus/CardGameText.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ engine::Ptr<engine::Scene> MatakaScene::scene() {
   return scene;
 }
 
-float MatakaScene::textSize(float factor) const { return 21.f * factor * visibleSize.width / 480.f; }
+float MatakaScene::textSize(float factor) const { return captionUnit(visibleSize.width) * factor; }
 
 engine::Label* MatakaScene::addBlackLabel(float x, float y, const std::string& text, float size) {
   engine::Label* label = addLabel(x, y, text, std::trunc(size));
@@ -59,12 +59,10 @@ bool MatakaScene::init() {
   handsLeft = bonus::kBetweenCardsHandsPerVisit;
   const int w = screenWidth;
   const int h = screenHeight;
-  char name[128];
-  std::snprintf(name, sizeof name, "%sbgmataka.jpg", kFolder);
-  addGraphics(0, 0, name);
+  addGraphics(0, 0, imageName("%sbgmataka.jpg", kFolder));
   deck_ = bonus::makeDeck();
-  std::snprintf(name, sizeof name, "%scardback%d.png", kFolder, 1);
-  cardBack_ = name;
+  // Always the first back design.
+  cardBack_ = imageName("%scardback1.png", kFolder);
 
   auto rules = engine::Label::createWithTTF(kRules, fontName, textSize(0.9f), engine::Size(static_cast<float>(w - 120), 200),
                                             engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
@@ -92,15 +90,12 @@ bool MatakaScene::init() {
   betLabel_ = addBlackLabel(kBetX, 955, "Bet: 0", textSize(1));
   winLabel_ = addBlackLabel(static_cast<float>(w - 227), 950, "0", textSize(1));
 
-  std::snprintf(name, sizeof name, "%sbet1.png", kFolder);
-  const std::string betImage = name;
-  std::snprintf(name, sizeof name, "%sbet1pressed.png", kFolder);
-  engine::MenuItemImage* betButton = addButton(100, 1010, betImage, name, nullptr, &MatakaScene::betCallback);
+  engine::MenuItemImage* betButton = addButton(100, 1010, imageName("%sbet1.png", kFolder),
+                                               imageName("%sbet1pressed.png", kFolder), nullptr, &MatakaScene::betCallback);
   betButton->setScale(1.25f);
-  std::snprintf(name, sizeof name, "%sdeal.png", kFolder);
-  const std::string dealImage = name;
-  std::snprintf(name, sizeof name, "%sdealpressed.png", kFolder);
-  addButton(static_cast<float>(w - 265), 1000, dealImage, name, nullptr, &MatakaScene::dealCallback)->setMainAction(true);
+  addButton(static_cast<float>(w - 265), 1000, imageName("%sdeal.png", kFolder), imageName("%sdealpressed.png", kFolder),
+            nullptr, &MatakaScene::dealCallback)
+      ->setMainAction(true);
 
   state = kReady;
   bet = bonus::kBetweenCardsOpeningBet;

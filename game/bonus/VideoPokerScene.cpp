@@ -1,7 +1,6 @@
 #include "game/bonus/VideoPokerScene.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/action/Actions.h"
@@ -16,6 +15,7 @@
 #include "game/host/JavaInvoke.h"
 #include "game/slot/MachineScreens.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 #include "game/ui/gameSound.h"
 
 int32_t VideoPokerScene::gameType = bonus::kAnyPair;
@@ -51,13 +51,9 @@ VideoPokerScene::~VideoPokerScene() { restoreScoreListener(); }
 
 std::string VideoPokerScene::getHandString(int status) { return std::string(bonus::handName(status)); }
 
-std::string VideoPokerScene::image(const char* pattern) const {
-  char name[128];
-  std::snprintf(name, sizeof name, pattern, kFolder);
-  return name;
-}
+std::string VideoPokerScene::image(const char* pattern) const { return imageName(pattern, kFolder); }
 
-float VideoPokerScene::textSize(float factor) const { return 21.f * factor * visibleSize.width / 480.f; }
+float VideoPokerScene::textSize(float factor) const { return captionUnit(visibleSize.width) * factor; }
 
 bool VideoPokerScene::init() {
   if (!initBase()) return false;
@@ -68,9 +64,7 @@ bool VideoPokerScene::init() {
   initDeck();
   // A stored design without a picture falls back to the first back.
   const int design = data->card >= 0 && data->card < kCardBackDesigns ? data->card + 1 : 1;
-  char back[128];
-  std::snprintf(back, sizeof back, "%scardback%d.png", kFolder, design);
-  cardBack_ = back;
+  cardBack_ = imageName(("%scardback" + std::to_string(design) + ".png").c_str(), kFolder);
 
   previousScoreListener_ = engine::Ptr<GraphicsBase>(scoreCallBack);
   scoreCallBack = this;
@@ -79,7 +73,7 @@ bool VideoPokerScene::init() {
   setBackCard();
   addGraphics(0, static_cast<float>(screenHeight - 120), "banner.png");
 
-  javaInvoke::updateTopScore(bonus::wholeText(data->score), 0);
+  javaInvoke::updateTopScore(wholeText(data->score), 0);
   auto& center = engine::NotificationCenter::instance();
   center.addObserver(this, [this](engine::Ref* object) { rankUpdate(object); }, "rankupdate");
   center.addObserver(this, [](engine::Ref*) {}, "achievement");
@@ -146,7 +140,7 @@ void VideoPokerScene::initGame1() {
   const float digitSize = std::trunc(textSize(1.4f));
   addLabel(110, 783, "GAMES", captionSize);
   addGraphics(180, 720, image("%sgamedisplay.png"));
-  gamesLabel_ = addBMDigitLabel(298, 783, bonus::wholeText(gameData::getData()->games), digitSize);
+  gamesLabel_ = addBMDigitLabel(298, 783, wholeText(gameData::getData()->games), digitSize);
 
   addButton(427, 748, image("%sstar41.png"), nullptr, nullptr, &VideoPokerScene::leaderCallback);
   addButton(512, 748, image("%ssetting41.png"), nullptr, nullptr, &VideoPokerScene::settingsCallback);
@@ -170,7 +164,7 @@ void VideoPokerScene::initGame1() {
   addGraphics(displaysLeft + 421, 851, image("%screditdisplay.png"));
   paidLabel_ = addBMDigitLabel(displaysLeft + 127, 911, "0", digitSize);
   betLabel_ = addBMDigitLabel(displaysLeft + 337, 911, std::to_string(bet), digitSize);
-  creditsLabel_ = addBMDigitLabel(displaysLeft + 577, 911, bonus::wholeText(gameData::getData()->score), digitSize);
+  creditsLabel_ = addBMDigitLabel(displaysLeft + 577, 911, wholeText(gameData::getData()->score), digitSize);
   const auto display = [this](engine::LabelBMFont* label, float plateWidth) {
     digitDisplays_.push_back({label, label->getScaleX(), plateWidth - 2 * kDisplayMargin});
   };
@@ -224,7 +218,7 @@ void VideoPokerScene::dealCards() {
   } else {
     phase = kBetweenHands;
     data->games += 1;
-    gamesLabel_->setString(bonus::wholeText(data->games));
+    gamesLabel_->setString(wholeText(data->games));
     selectCards(false);
     payDrawnHand();
   }
@@ -372,7 +366,7 @@ void VideoPokerScene::betMaxCallback(engine::Ref* /*sender*/) {
 
 void VideoPokerScene::cashOutCallback(engine::Ref* /*sender*/) {
   gameSound::playEffect("menu");
-  javaInvoke::showLeaderBoard(bonus::wholeText(gameData::getData()->score), 4);
+  javaInvoke::showLeaderBoard(wholeText(gameData::getData()->score), 4);
 }
 
 // The leaderboard, support screen and settings dialog are the ones the
@@ -432,8 +426,8 @@ void VideoPokerScene::update(float /*dt*/) {
 // --- listeners and leaving --------------------------------------------------------
 
 void VideoPokerScene::rankUpdate(engine::Ref* object) {
-  const auto* text = dynamic_cast<engine::TextRef*>(object);
-  if (text && !text->text().empty()) rankLabel_->setString(text->text());
+  const std::string& rank = notificationText(object);
+  if (!rank.empty()) rankLabel_->setString(rank);
 }
 
 void VideoPokerScene::notificationScore(int kind, const std::string& value) {

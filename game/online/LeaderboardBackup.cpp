@@ -8,6 +8,7 @@
 #include "game/online/ServerAnswer.h"
 #include "game/online/base64.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 void LeaderboardScene::answerBackup(const ServerAnswer& answer) {
   if (silent) return;
@@ -38,9 +39,8 @@ void LeaderboardScene::answerRestore(const ServerAnswer& answer) {
 bool LeaderboardScene::restoreData(const std::string& data) {
   if (!ScoreService::applyBackup(data)) return false;
   const gameData* record = gameData::getData();
-  char credits[64];
-  std::snprintf(credits, sizeof credits, "%.0f", record->score);
-  if (myScoreLabel) myScoreLabel->setString(std::string("My Score:     ") + credits);
+  const std::string credits = wholeText(record->score);
+  if (myScoreLabel) myScoreLabel->setString("My Score:     " + credits);
   engine::NotificationCenter::instance().postText("updateinventory", credits);
   return true;
 }

@@ -8,17 +8,12 @@
 #include "game/online/ScoreService.h"
 #include "game/online/ServerAnswer.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
 constexpr engine::Color4B kBlack(0, 0, 0, 255);
 constexpr uint8_t kWaitingOpacity = 110;
-
-std::string format(const char* pattern, double value) {
-  char text[128];
-  std::snprintf(text, sizeof text, pattern, value);
-  return text;
-}
 
 std::string coinsText(int32_t coins) {
   char text[64];
@@ -41,7 +36,7 @@ engine::Label* LeaderboardScene::addStoreText(float y, const std::string& text, 
 void LeaderboardScene::getCoinStoreLayer(const std::string& score) {
   const float W = visibleSize.width;
   const float H = visibleSize.height;
-  const float unit = FormWidgets::captionUnit();
+  const float unit = captionUnit();
   scoreText = score;
   controls.clear();
   coinCount = 0;
@@ -50,7 +45,7 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& score) {
   widgets->addScaleGraphics(0, 0, W, H, std::string(pref) + "loginbg.png");
   addStoreText(35, "Kelvora Coin Store", unit);
   totalCoinsLabel = addStoreText(135, coinsText(0), unit);
-  creditsLabel = addStoreText(215, format("Game Credits: %.0f", gameData::getData()->score), unit);
+  creditsLabel = addStoreText(215, "Game Credits: " + wholeText(gameData::getData()->score), unit);
 
   char note[512];
   std::snprintf(note, sizeof note,
@@ -115,7 +110,7 @@ void LeaderboardScene::showCashState() {
     button->setEnabled(!waiting);
     button->setOpacity(waiting ? kWaitingOpacity : 255);
   }
-  const std::string credits = format("%.0f", gameData::getData()->score);
+  const std::string credits = wholeText(gameData::getData()->score);
   if (creditsLabel) creditsLabel->setString("Game Credits: " + credits);
   if (totalCoinsLabel) totalCoinsLabel->setString(coinsText(coinCount));
   if (scoreText != credits) {

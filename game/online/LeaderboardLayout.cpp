@@ -4,17 +4,14 @@
 
 #include "engine/platform/NotificationCenter.h"
 #include "game/online/LeaderboardScene.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
 constexpr const char* kTabTitles[LeaderboardScene::kScreenCount] = {"Submit",        "Today",   "Week",
                                                                    "Ahead Players", "AllTime", "Richest"};
 
-std::string image(const char* pattern) {
-  char name[256];
-  std::snprintf(name, sizeof name, pattern, LeaderboardScene::pref);
-  return name;
-}
+std::string image(const char* pattern) { return imageName(pattern, LeaderboardScene::pref); }
 
 }  // namespace
 
@@ -23,7 +20,7 @@ void LeaderboardScene::getBackGroundLayer(bool /*flag*/, const std::string& scor
   controls.clear();
   const float W = static_cast<float>(screenWidth);
   const float H = static_cast<float>(screenHeight);
-  textSize = W / 480.0f * 21.0f * 0.9f;
+  textSize = captionUnit(W) * 0.9f;
   widgets->addScaleGraphics(0, 0, W, H, image("%sbg.png"));
   widgets->addScaleGraphics(0, 0, W, 130, image("%sheader.png"));
 

@@ -6,17 +6,14 @@
 #include "engine/scene/Sprite.h"
 #include "game/online/LeaderboardScene.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
 constexpr float kRowWidth = 730;
 constexpr float kRowHeight = 65;
 
-std::string image(const char* pattern) {
-  char name[256];
-  std::snprintf(name, sizeof name, pattern, LeaderboardScene::pref);
-  return name;
-}
+std::string image(const char* pattern) { return imageName(pattern, LeaderboardScene::pref); }
 
 engine::Ptr<engine::Label> boxedLabel(const std::string& text, float size, float w, float h) {
   return engine::Label::createWithSystemFont(text, LeaderboardScene::fontName, size, engine::Size(w, h),
@@ -98,17 +95,17 @@ engine::Ptr<engine::TableViewCell> LeaderboardScene::tableCellAtIndex(engine::Ta
     stripe->setPosition(engine::Vec2(0, 0));
     cell->addChild(stripe.get());
   }
-  const float size = static_cast<float>(screenWidth) / 480.0f * 21.0f * 0.7f;
+  const float size = captionUnit(static_cast<float>(screenWidth)) * 0.7f;
   char text[64];
   std::snprintf(text, sizeof text, "%d.", static_cast<int>(idx + 1));
   auto position = engine::Label::createWithSystemFont(text, fontName, size);
-  std::snprintf(text, sizeof text, "%.0f", static_cast<double>(row.scr));
+  const std::string score = wholeText(static_cast<double>(row.scr));
   struct Cell {
     engine::Ptr<engine::Label> label;
     float x;
   };
   const Cell labels[] = {{position, 20},
-                         {boxedLabel(text, size, 240, 65), 170},
+                         {boxedLabel(score, size, 240, 65), 170},
                          {boxedLabel(row.name, size, 200, 65), 350},
                          {boxedLabel(row.city + " / " + row.cont, size, 300, 65), 610}};
   for (const Cell& item : labels) {

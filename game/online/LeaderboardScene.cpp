@@ -8,28 +8,17 @@
 #include "engine/platform/NotificationCenter.h"
 #include "game/online/LoginDialog.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 int32_t LeaderboardScene::UIType = 0;
 bool LeaderboardScene::bRichest = false;
 
 namespace {
 
-std::string wholeNumber(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f", value);
-  return text;
-}
-
 std::string colorText(const engine::Color3B& color) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", color.r, color.g, color.b);
   return text;
-}
-
-const std::string& textOf(engine::Ref* object) {
-  static const std::string none;
-  auto text = dynamic_cast<engine::TextRef*>(object);
-  return text ? text->text() : none;
 }
 
 }  // namespace
@@ -54,7 +43,7 @@ bool LeaderboardScene::init() {
   pendingAction = kNoAction;
   engine::NotificationCenter::instance().addObserver(
       this, [this](engine::Ref* text) { scoreUpdateNotification(text); }, "updatescore");
-  scoreText = wholeNumber(gameData::getData()->score);
+  scoreText = wholeText(gameData::getData()->score);
   if (UIType == 0) getBackGroundLayer(false, scoreText);
   if (UIType == 1) getCoinStoreLayer(scoreText);
   return true;
@@ -74,7 +63,7 @@ void LeaderboardScene::getUniqueKey() { ScoreService::instance().getUniqueKey();
 void LeaderboardScene::getMyLeaderboardRank() { ScoreService::instance().getMyLeaderboardRank(); }
 
 void LeaderboardScene::scoreUpdateNotification(engine::Ref* text) {
-  if (myScoreLabel) myScoreLabel->setString("My Score:   " + textOf(text));
+  if (myScoreLabel) myScoreLabel->setString("My Score:   " + notificationText(text));
 }
 
 std::string LeaderboardScene::getBackupData() { return ScoreService::backupText(); }
@@ -122,7 +111,7 @@ void LeaderboardScene::syncCallback(engine::Ref* /*sender*/) {
 
 void LeaderboardScene::userloggedin(engine::Ref* result) {
   if (!loginLabel || silent) return;
-  loginLabel->setString(textOf(result) == "1" ? "Logout" : "Login");
+  loginLabel->setString(notificationText(result) == "1" ? "Logout" : "Login");
   runPendingAction();
 }
 
@@ -152,7 +141,7 @@ void LeaderboardScene::enabledisbalelead(engine::Ref* text) {
   if (silent) return;
   auto found = controls.find("0");
   if (found == controls.end()) return;
-  const bool show = textOf(text) == "1";
+  const bool show = notificationText(text) == "1";
   for (engine::Node* node : found->second) node->setVisible(show);
 }
 

@@ -7,14 +7,11 @@
 #include "game/online/LeaderboardScene.h"
 #include "game/online/TextLimits.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
-std::string image(const char* pattern) {
-  char name[256];
-  std::snprintf(name, sizeof name, pattern, LeaderboardScene::pref);
-  return name;
-}
+std::string image(const char* pattern) { return imageName(pattern, LeaderboardScene::pref); }
 
 void black(engine::Label* label) {
   if (label) label->setColor(engine::Color3B(0, 0, 0));

@@ -6,6 +6,7 @@
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
 #include "game/host/HostSettings.h"
+#include "game/ui/ScreenText.h"
 
 std::string LoginDialog::modulus;
 std::string LoginDialog::delement;
@@ -15,11 +16,7 @@ namespace {
 constexpr float kFormWidth = 574;
 constexpr float kFormHeight = 720;
 
-std::string image(const char* pattern) {
-  char name[256];
-  std::snprintf(name, sizeof name, pattern, LoginDialog::pref);
-  return name;
-}
+std::string image(const char* pattern) { return imageName(pattern, LoginDialog::pref); }
 
 }  // namespace
 
@@ -196,14 +193,12 @@ void LoginDialog::openForm(engine::Ptr<LoginDialog> form) {
 }
 
 void LoginDialog::enableDisable(engine::Ref* text) {
-  auto posted = dynamic_cast<engine::TextRef*>(text);
-  const bool show = !posted || posted->text() != "0";
+  const bool show = notificationText(text) != "0";
   for (const auto& node : controls) node->setVisible(show);
 }
 
 void LoginDialog::updaeLoginError(engine::Ref* text) {
-  auto posted = dynamic_cast<engine::TextRef*>(text);
-  if (messageLabel && posted) messageLabel->setString(posted->text());
+  if (messageLabel && text) messageLabel->setString(notificationText(text));
 }
 
 void LoginDialog::editBoxTextChanged(engine::EditBox* box, const std::string& text) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/Ref.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ std::string member(const rapidjson::Value& object, const char* key) {
 }  // namespace
 
 ServerAnswer::ServerAnswer(const engine::Ref* envelope) {
-  auto text = dynamic_cast<const engine::TextRef*>(envelope);
-  read(text ? text->text() : std::string());
+  read(notificationText(envelope));
 }
 
 ServerAnswer::ServerAnswer(const std::string& envelopeText) { read(envelopeText); }

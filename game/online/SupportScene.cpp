@@ -6,6 +6,7 @@
 #include "engine/scene/Sprite.h"
 #include "game/host/JavaInvoke.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 int32_t SupportScene::ScreenView = 0;
 
@@ -18,11 +19,7 @@ constexpr engine::Color4B kBlack(0, 0, 0, 255);
 constexpr engine::Color4B kWhite(255, 255, 255, 255);
 constexpr const char* kLoadingMessages = "Loading messages...";
 
-std::string image(const char* pattern) {
-  std::string name(pattern);
-  name.replace(name.find("%s"), 2, SupportScene::pref);
-  return name;
-}
+std::string image(const char* pattern) { return imageName(pattern, SupportScene::pref); }
 
 engine::Ptr<engine::Label> boxedText(const std::string& text, float size, float width, float height,
                                      engine::TextHAlignment align, const engine::Color4B& color) {
@@ -187,9 +184,9 @@ void SupportScene::nextCallback(engine::Ref* /*sender*/) {
 }
 
 void SupportScene::forumMessagePosted(engine::Ref* text) {
-  const auto* posted = dynamic_cast<const engine::TextRef*>(text);
-  if (!posted) return;
-  messages.insert(messages.begin(), supportmessage::create(posted->text(), gameData::getData()->name));
+  const std::string& posted = notificationText(text);
+  if (posted.empty()) return;
+  messages.insert(messages.begin(), supportmessage::create(posted, gameData::getData()->name));
   if (table) table->reloadData();
 }
 

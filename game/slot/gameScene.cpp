@@ -6,7 +6,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/JavaInvoke.h"
-#include "game/slot/MachineText.h"
+#include "game/ui/ScreenText.h"
 #include "game/slot/SpinCharge.h"
 #include "game/slot/SpinEvents.h"
 #include "game/state/gameData.h"
@@ -203,8 +203,7 @@ void gameScene::onScoreUpdate(engine::Ref* /*object*/) {
 }
 
 void gameScene::rankUpdate(engine::Ref* object) {
-  const auto* text = dynamic_cast<const engine::TextRef*>(object);
-  notificationScore(1, text ? text->text() : std::string());
+  notificationScore(1, notificationText(object));
 }
 
 // --- dump ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The evaluation after every spin or nudge: the pure determinWin over the nine
 // symbols, then what the screen shows and the events tied to the spin counter.
 #include "game/host/JavaInvoke.h"
-#include "game/slot/MachineText.h"
+#include "game/ui/ScreenText.h"
 #include "game/slot/SpinEvents.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"

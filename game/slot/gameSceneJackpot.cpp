@@ -1,10 +1,10 @@
 // The progressive jackpot's banner and storage, and the flashing win signs.
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/Seams.h"
 #include "engine/platform/KeyValueStore.h"
 #include "game/slot/gameScene.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 
@@ -29,10 +29,8 @@ void gameScene::storeJackpot() {
 }
 
 void gameScene::showJackpotText() {
-  char text[64];
-  std::snprintf(text, sizeof text, "PROGRESSIVE JACKPOT    %.0f",
-                static_cast<double>(ProgressiveJackpot) + slot::kJackpotBase);
-  jackpotBanner->setString(text);
+  jackpotBanner->setString("PROGRESSIVE JACKPOT    " +
+                           wholeText(static_cast<double>(ProgressiveJackpot) + slot::kJackpotBase));
   jackpotBanner->setScale(kBannerScale);
 }
 

@@ -4,7 +4,7 @@
 // "theme1/", whatever the record's theme and skin say.
 #include <cstdio>
 
-#include "game/slot/MachineText.h"
+#include "game/ui/ScreenText.h"
 #include "game/slot/ReelStrips.h"
 #include "game/slot/SpinCharge.h"
 #include "game/slot/gameScene.h"

@@ -1,7 +1,7 @@
 // The spin cycle: the stake or a free spin, the reels that are not held, the
 // arrivals, and FindWin on the frame after the last one.
 #include "engine/platform/Audio.h"
-#include "game/slot/MachineText.h"
+#include "game/ui/ScreenText.h"
 #include "game/slot/SpinCharge.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"

@@ -1,4 +1,5 @@
 #include "game/ui/FormWidgets.h"
+#include "game/ui/ScreenText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -40,16 +41,10 @@ FormStyle FormStyle::leaderboardScene() {
   return style;
 }
 
-float FormWidgets::captionUnit() { return engine::Director::getInstance()->getVisibleSize().width / 480.0f * 21.0f; }
-
 FormWidgets::FormWidgets(GraphicsBase& screen, FormStyle style)
-    : screen_(screen), style_(std::move(style)), captionSize_(captionUnit() * style_.captionUnits) {}
+    : screen_(screen), style_(std::move(style)), captionSize_(::captionUnit() * style_.captionUnits) {}
 
-std::string FormWidgets::imageName(const char* pattern) const {
-  char name[512];
-  std::snprintf(name, sizeof name, pattern, style_.pref.c_str());
-  return name;
-}
+std::string FormWidgets::imageName(const char* pattern) const { return ::imageName(pattern, style_.pref); }
 
 void FormWidgets::place(engine::Node* node, engine::Node* parent) {
   if (parent) {

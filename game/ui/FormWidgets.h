@@ -110,9 +110,6 @@ class FormWidgets {
   // The caption of the last small or wide button (leaderboard style only).
   engine::Label* lastButtonCaption() const { return lastButtonCaption_; }
 
-  // The caption unit at the current design width.
-  static float captionUnit();
-
  private:
   engine::MenuItemImage* labelButton(const LabelButtonStyle& look, float x, float y, float w, float h,
                                      GraphicsBase::ButtonAction callback, const std::string& text,

@@ -11,6 +11,7 @@
 #include "engine/scene/TextureCache.h"
 #include "engine/ui/Menu.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -29,17 +30,6 @@ constexpr int kMessageZ = 1 << 20;
 constexpr int kRefusalTag = 0x5EF05E;
 constexpr int kRefusalOutline = 3;
 constexpr int kBurstCountStep = 150;
-// Caption unit at a design width: width ÷ 480 × 21 (35 at 800 units).
-float captionUnit(float designWidth) { return designWidth / 480.f * 21.f; }
-
-std::string formatWhole(double value) {
-  const int length = std::snprintf(nullptr, 0, "%.0f", value);
-  if (length <= 0) return "0";
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), "%.0f", value);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
 
 // The whole number a display shows ("" and words read as 0).
 double shownNumber(const std::string& text) { return std::trunc(std::strtod(text.c_str(), nullptr)); }
@@ -182,7 +172,7 @@ void GraphicsBase::updateLabelText(engine::LabelBMFont* label, double target, in
   // A roll still running on another display is finished first, so that
   // display never stays at an in-between number.
   if (rollLabel && rollLabel.get() != label && isScheduled(&GraphicsBase::rollStepFrame))
-    rollLabel->setString(formatWhole(rollTarget));
+    rollLabel->setString(wholeText(rollTarget));
   const double start = shownNumber(label->getString());
   frames = std::max(frames, 1);
   rollTarget = target;
@@ -201,10 +191,10 @@ void GraphicsBase::rollStepFrame(float /*dt*/) {
   --rollFramesLeft;
   if (rollFramesLeft <= 0) {
     unschedule(&GraphicsBase::rollStepFrame);
-    rollLabel->setString(formatWhole(rollTarget));
+    rollLabel->setString(wholeText(rollTarget));
     return;
   }
-  rollLabel->setString(formatWhole(rollTarget - rollFramesLeft * rollStep));
+  rollLabel->setString(wholeText(rollTarget - rollFramesLeft * rollStep));
 }
 
 // --- message bubble -----------------------------------------------------------
