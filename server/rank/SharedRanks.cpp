@@ -321,8 +321,10 @@ bool SharedRanks::recover(bool lost) {
   // is part of what was just read.
   if (lastWritten_.load() > head->sequence) lastWritten_ = head->sequence;
   forgetWrittenUpTo(emptied ? std::numeric_limits<std::uint64_t>::max() : head->sequence);
-  markApplied(head->sequence, head->id);
+  // Counted before the waiters are woken: one that sees the changes applied
+  // sees the rebuild that applied them.
   ++rebuilds_;
+  markApplied(head->sequence, head->id);
   return true;
 }
 
