@@ -42,7 +42,7 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& score) {
   coinCount = 0;
   textSize = unit * 0.9f;
 
-  widgets->addScaleGraphics(0, 0, W, H, std::string(pref) + "loginbg.png");
+  widgets->addScaleGraphics(0, 0, W, H, imageName("%sloginbg.png", pref));
   addStoreText(35, "Kelvora Coin Store", unit);
   totalCoinsLabel = addStoreText(135, coinsText(0), unit);
   creditsLabel = addStoreText(215, "Game Credits: " + wholeText(gameData::getData()->score), unit);
