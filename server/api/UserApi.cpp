@@ -3,6 +3,8 @@
 #include "server/auth/Secrets.h"
 #include "server/log/ServerLog.h"
 
+#include <algorithm>
+
 namespace ornaly::api {
 namespace {
 
@@ -163,21 +165,29 @@ Response login(Call& call) {
 Response pwdreset(Call& call) {
   std::string email = secret(call, "email", kEmailMax);
   if (!call.in.ok()) return invalid(call);
-  // The answer is the same whether or not the address is known.
-  auto account = plausibleEmail(email) ? call.store().findAccountByEmail(email) : std::nullopt;
-  if (account) {
+  // Addresses are not unique: every account with this one gets a link of its
+  // own that names it, so nobody receives the recovery of an account that
+  // registered the address first. The answer is the same whether or not the
+  // address is known, and so is the work: an unknown address gets a link made
+  // for nobody, which is not stored.
+  auto accounts = plausibleEmail(email) ? call.store().findAccountsByEmail(email) : std::vector<store::Account>{};
+  const auto& s = call.settings();
+  std::int64_t now = call.now();
+  std::vector<store::ResetLink> links;
+  for (std::size_t i = 0; i < std::max<std::size_t>(accounts.size(), 1); ++i) {
+    const store::Account* account = i < accounts.size() ? &accounts[i] : nullptr;
     std::string token = auth::newToken();
-    std::int64_t now = call.now();
-    const auto& s = call.settings();
-    store::OutboxMail mail;
-    mail.recipient = account->email;
-    mail.subject = "Ornaly password reset";
-    mail.body = "Someone asked to reset the password of the Ornaly account \"" + account->uid +
-                "\".\nTo choose a new password, open this link within " + std::to_string(s.resetSeconds / 60) +
-                " minutes:\n" + s.resetLink + token + "\nIf it was not you, ignore this mail.\n";
-    mail.createdAt = now;
-    if (!call.store().addReset(auth::tokenHash(token), account->id, now + s.resetSeconds, mail)) return unavailable();
+    store::ResetLink link{auth::tokenHash(token), account ? account->id : 0, now + s.resetSeconds, {}};
+    link.mail.recipient = account ? account->email : email;
+    link.mail.subject = "Ornaly password reset";
+    link.mail.body = "Someone asked to reset the password of the Ornaly account \"" + (account ? account->uid : email) +
+                     "\".\nTo choose a new password for this account, open this link within " +
+                     std::to_string(s.resetSeconds / 60) + " minutes:\n" + s.resetLink + token +
+                     "\nIf it was not you, ignore this mail.\n";
+    link.mail.createdAt = now;
+    if (account) links.push_back(std::move(link));
   }
+  if (!call.store().addResets(now, links)) return unavailable();
   return success();
 }
 

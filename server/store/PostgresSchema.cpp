@@ -61,6 +61,14 @@ CREATE TABLE account_devices(
   device BIGINT NOT NULL REFERENCES devices(id), PRIMARY KEY(account, game, device));
 INSERT INTO account_devices(account, game, device) SELECT account, game, device FROM account_backups;
 )sql",
+    // 3: the store's id (the data folder is stamped with it) and the record
+    // of password-reset requests.
+    R"sql(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+INSERT INTO meta(key, value) VALUES('store_id', md5(random()::text || clock_timestamp()::text));
+CREATE TABLE reset_requests(id BIGSERIAL PRIMARY KEY, at BIGINT NOT NULL, links INTEGER NOT NULL);
+CREATE INDEX resets_account ON resets(account, used);
+)sql",
 };
 
 // Any constant shared by every instance of this server will do.

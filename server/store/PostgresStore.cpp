@@ -61,6 +61,15 @@ class PostgresStore final : public Store {
 
   StoreStats stats() override { return {}; }
 
+  std::string storeId() override {
+    std::string id;
+    read("storeId", [&](pqxx::work& t) {
+      auto r = t.exec("SELECT value FROM meta WHERE key = 'store_id'");
+      if (!r.empty()) id = r[0][0].as<std::string>();
+    });
+    return id;
+  }
+
   std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash, std::string_view alias,
                                     std::int64_t now) override {
     if (!storable({game, keyHash, alias})) return std::nullopt;
@@ -160,9 +169,15 @@ class PostgresStore final : public Store {
   std::optional<Account> findAccountByUid(std::string_view uid) override {
     return oneAccount("findAccountByUid", accountQuery("WHERE lower(uid) = lower($1)"), std::string(uid));
   }
-  std::optional<Account> findAccountByEmail(std::string_view email) override {
-    return oneAccount("findAccountByEmail", accountQuery("WHERE lower(email) = lower($1) ORDER BY id LIMIT 1"),
-                      std::string(email));
+  std::vector<Account> findAccountsByEmail(std::string_view email) override {
+    std::vector<Account> rows;
+    if (!storable({email})) return rows;
+    read("findAccountsByEmail", [&](pqxx::work& t) {
+      rows.clear();
+      for (const auto& r : t.exec_params(accountQuery("WHERE lower(email) = lower($1) ORDER BY id"), std::string(email)))
+        rows.push_back(readAccount(r));
+    });
+    return rows;
   }
   std::optional<Account> findAccountByAlias(std::string_view alias) override {
     return oneAccount("findAccountByAlias", accountQuery("WHERE alias = $1"), std::string(alias));
@@ -335,14 +350,19 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
     return rows;
   }
 
-  bool addReset(std::string_view tokenHash, AccountId account, std::int64_t expiresAt,
-                const OutboxMail& mail) override {
-    if (!storable({tokenHash, mail.recipient, mail.subject, mail.body})) return false;
-    return pool_.transact("addReset", [&](pqxx::work& t) {
-      t.exec_params("INSERT INTO resets(hash, account, expires) VALUES($1, $2, $3)", std::string(tokenHash), account,
-                    expiresAt);
-      t.exec_params("INSERT INTO outbox(recipient, subject, body, created) VALUES($1, $2, $3, $4)", mail.recipient,
-                    mail.subject, mail.body, mail.createdAt);
+  bool addResets(std::int64_t at, const std::vector<ResetLink>& links) override {
+    for (const auto& link : links) {
+      if (!storable({link.tokenHash, link.mail.recipient, link.mail.subject, link.mail.body})) return false;
+    }
+    return pool_.transact("addResets", [&](pqxx::work& t) {
+      t.exec_params("INSERT INTO reset_requests(at, links) VALUES($1, $2)", at, static_cast<int>(links.size()));
+      for (const auto& link : links) {
+        t.exec_params("UPDATE resets SET used = TRUE WHERE account = $1 AND NOT used", link.account);
+        t.exec_params("INSERT INTO resets(hash, account, expires) VALUES($1, $2, $3)", link.tokenHash, link.account,
+                      link.expiresAt);
+        t.exec_params("INSERT INTO outbox(recipient, subject, body, created) VALUES($1, $2, $3, $4)",
+                      link.mail.recipient, link.mail.subject, link.mail.body, link.mail.createdAt);
+      }
     });
   }
 

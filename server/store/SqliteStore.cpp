@@ -72,6 +72,13 @@ CREATE TABLE account_devices(
   device INTEGER NOT NULL REFERENCES devices(id), PRIMARY KEY(account, game, device));
 INSERT INTO account_devices(account, game, device) SELECT account, game, device FROM account_backups;
 )sql",
+    // 3: the store's id (the data folder is stamped with it) and the record
+    // of password-reset requests.
+    R"sql(
+INSERT OR IGNORE INTO meta(key, value) VALUES('store_id', lower(hex(randomblob(16))));
+CREATE TABLE reset_requests(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, links INTEGER NOT NULL);
+CREATE INDEX resets_account ON resets(account, used);
+)sql",
 };
 constexpr int kSchemaVersion = 1 + static_cast<int>(std::size(kMigrations));
 
@@ -207,6 +214,12 @@ class SqliteStore final : public Store {
 
   StoreStats stats() override { return checkpointer_ ? checkpointer_->stats() : StoreStats{}; }
 
+  std::string storeId() override {
+    ReadLease db(*this);
+    Bound q = db->prepare("SELECT value FROM meta WHERE key = 'store_id'", "storeId");
+    return q.row() ? q.columnText(0) : std::string();
+  }
+
   std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash, std::string_view alias,
                                     std::int64_t now) override {
     Guard lock(*this, Access::write);
@@ -330,11 +343,13 @@ class SqliteStore final : public Store {
     return oneAccount(q);
   }
 
-  std::optional<Account> findAccountByEmail(std::string_view email) override {
+  std::vector<Account> findAccountsByEmail(std::string_view email) override {
     ReadLease db(*this);
-    Bound q = db->prepare(accountQuery("WHERE email = ? COLLATE NOCASE ORDER BY id LIMIT 1").c_str(), "findAccountByEmail");
+    Bound q = db->prepare(accountQuery("WHERE email = ? COLLATE NOCASE ORDER BY id").c_str(), "findAccountsByEmail");
     q.text(1, email);
-    return oneAccount(q);
+    std::vector<Account> rows;
+    while (q.row()) rows.push_back(readAccount(q));
+    return rows;
   }
 
   std::optional<Account> findAccountByAlias(std::string_view alias) override {
@@ -458,13 +473,19 @@ class SqliteStore final : public Store {
     return rows;
   }
 
-  bool addReset(std::string_view tokenHash, AccountId account, std::int64_t expiresAt, const OutboxMail& mail) override {
+  bool addResets(std::int64_t at, const std::vector<ResetLink>& links) override {
     Guard lock(*this, Access::write);
-    Transaction t(writer_, "addReset");
-    writer_.prepare("INSERT INTO resets(hash, account, expires) VALUES(?, ?, ?)", "addReset")
-        .text(1, tokenHash).integer(2, account).integer(3, expiresAt).run();
-    writer_.prepare("INSERT INTO outbox(recipient, subject, body, created) VALUES(?, ?, ?, ?)", "addReset")
-        .text(1, mail.recipient).text(2, mail.subject).text(3, mail.body).integer(4, mail.createdAt).run();
+    Transaction t(writer_, "addResets");
+    writer_.prepare("INSERT INTO reset_requests(at, links) VALUES(?, ?)", "addResets")
+        .integer(1, at).integer(2, static_cast<std::int64_t>(links.size())).run();
+    for (const auto& link : links) {
+      writer_.prepare("UPDATE resets SET used = 1 WHERE account = ? AND used = 0", "addResets").integer(1, link.account).run();
+      writer_.prepare("INSERT INTO resets(hash, account, expires) VALUES(?, ?, ?)", "addResets")
+          .text(1, link.tokenHash).integer(2, link.account).integer(3, link.expiresAt).run();
+      const auto& mail = link.mail;
+      writer_.prepare("INSERT INTO outbox(recipient, subject, body, created) VALUES(?, ?, ?, ?)", "addResets")
+          .text(1, mail.recipient).text(2, mail.subject).text(3, mail.body).integer(4, mail.createdAt).run();
+    }
     t.commit();
     return true;
   }

@@ -185,6 +185,14 @@ struct OutboxMail {
   std::int64_t createdAt = 0;
 };
 
+// One password-reset link: the account it resets and the mail that carries it.
+struct ResetLink {
+  std::string tokenHash;
+  AccountId account = 0;
+  std::int64_t expiresAt = 0;
+  OutboxMail mail;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -193,6 +201,9 @@ class Store {
   // /health); never throws.
   virtual bool probe() = 0;
   virtual StoreStats stats() = 0;
+  // A random id made when the store was created; the data folder is stamped
+  // with it, so a store replaced by an empty one is noticed.
+  virtual std::string storeId() = 0;
 
   // Devices. keyHash is the hash of the device key handed to the client.
   virtual std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash,
@@ -220,7 +231,9 @@ class Store {
   virtual std::optional<AccountId> createAccount(const NewAccount& account) = 0;
   virtual std::optional<Account> findAccount(AccountId id) = 0;
   virtual std::optional<Account> findAccountByUid(std::string_view uid) = 0;
-  virtual std::optional<Account> findAccountByEmail(std::string_view email) = 0;
+  // Every account with this e-mail address (case-insensitive), oldest first:
+  // addresses are not unique, and each account recovers on its own.
+  virtual std::vector<Account> findAccountsByEmail(std::string_view email) = 0;
   virtual std::optional<Account> findAccountByAlias(std::string_view alias) = 0;
   // Writes the profile; a new password hash also revokes every token of the
   // account in the same transaction.
@@ -250,11 +263,13 @@ class Store {
   virtual std::vector<Message> listMessages(std::string_view game, int type, std::int64_t index,
                                             int count) = 0;
 
-  // Password reset: one transaction stores the hashed one-time token and the
-  // mail for the operator's mailer. consumeReset answers the account of a live,
-  // unused token and marks it used; it never succeeds twice.
-  virtual bool addReset(std::string_view tokenHash, AccountId account, std::int64_t expiresAt,
-                        const OutboxMail& mail) = 0;
+  // Password reset. addResets records one request in one transaction: the
+  // request itself (with or without links, so an unknown address costs what a
+  // known one does), and for each link its hashed one-time token and its mail
+  // for the operator's mailer, after the account's earlier live links stop
+  // working. consumeReset answers the account of a live, unused token and
+  // marks it used; it never succeeds twice.
+  virtual bool addResets(std::int64_t at, const std::vector<ResetLink>& links) = 0;
   virtual std::optional<AccountId> consumeReset(std::string_view tokenHash, std::int64_t now) = 0;
   virtual std::vector<OutboxMail> outbox() = 0;
   virtual bool removeOutboxMail(std::int64_t id) = 0;

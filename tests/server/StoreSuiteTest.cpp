@@ -88,7 +88,9 @@ TEST_P(StoreSuite, UserNamesAreUniqueIgnoringCase) {
   EXPECT_EQ(found->uid, "Ann");
   EXPECT_EQ(found->passwordHash, "hash-Ann");
   EXPECT_EQ(found->coins, 0);
-  EXPECT_EQ(db().findAccountByEmail("ann@example.ORG").value_or(Account{}).id, id);
+  auto byEmail = db().findAccountsByEmail("ann@example.ORG");
+  ASSERT_EQ(byEmail.size(), 1u);
+  EXPECT_EQ(byEmail[0].id, id);
   EXPECT_EQ(db().findAccountByAlias("p1").value_or(Account{}).id, id);
   EXPECT_FALSE(db().findAccountByUid("Anna"));
   EXPECT_FALSE(db().findAccount(id + 1000));
@@ -304,21 +306,35 @@ TEST_P(StoreSuite, MessagesPageNewestFirstPerGameAndType) {
   EXPECT_EQ(feedback[0].text, "feedback");
 }
 
-TEST_P(StoreSuite, ResetTokensWorkOnceAndExpire) {
+ResetLink link(const std::string& hash, AccountId account, std::int64_t expires, const std::string& body) {
+  return {hash, account, expires, {0, "a@example.org", "Reset", body, 10}};
+}
+
+TEST_P(StoreSuite, ResetTokensWorkOnceExpireAndANewOneEndsTheOlder) {
   AccountId id = makeAccount(db(), "ann", "p1");
-  ASSERT_TRUE(db().addReset("r1", id, 100, {0, "a@example.org", "Reset", "link r1", 10}));
-  ASSERT_TRUE(db().addReset("r2", id, 100, {0, "a@example.org", "Reset", "link r2", 11}));
+  AccountId other = makeAccount(db(), "ann2", "p2");
+  ASSERT_TRUE(db().addResets(10, {link("r1", id, 100, "link r1"), link("o1", other, 100, "link o1")}));
+  ASSERT_TRUE(db().addResets(11, {link("r2", id, 100, "link r2")}));
+  ASSERT_TRUE(db().addResets(12, {})) << "a request for an unknown address";
+  EXPECT_FALSE(db().consumeReset("r1", 50)) << "a newer link ended it";
   EXPECT_FALSE(db().consumeReset("r2", 100)) << "expired";
-  EXPECT_EQ(db().consumeReset("r1", 99).value_or(0), id);
-  EXPECT_FALSE(db().consumeReset("r1", 99)) << "used";
+  EXPECT_EQ(db().consumeReset("r2", 99).value_or(0), id);
+  EXPECT_FALSE(db().consumeReset("r2", 99)) << "used";
+  EXPECT_EQ(db().consumeReset("o1", 99).value_or(0), other) << "another account's link lives on";
   EXPECT_FALSE(db().consumeReset("nope", 1));
   auto mails = db().outbox();
-  ASSERT_EQ(mails.size(), 2u);
+  ASSERT_EQ(mails.size(), 3u);
   EXPECT_EQ(mails[0].recipient, "a@example.org");
   EXPECT_EQ(mails[0].body, "link r1");
   ASSERT_TRUE(db().removeOutboxMail(mails[0].id));
   EXPECT_FALSE(db().removeOutboxMail(mails[0].id));
-  EXPECT_EQ(db().outbox().size(), 1u);
+  EXPECT_EQ(db().outbox().size(), 2u);
+}
+
+TEST_P(StoreSuite, TheStoreIdIsMadeOnceAndKept) {
+  std::string id = db().storeId();
+  EXPECT_EQ(id.size(), 32u) << id;
+  EXPECT_EQ(reopen().storeId(), id);
 }
 
 TEST_P(StoreSuite, EverythingSurvivesAReopen) {

@@ -199,5 +199,49 @@ TEST(UserApi, PasswordRecoveryWritesAOneTimeLinkToTheOutbox) {
   EXPECT_EQ(server.post("/users.svc/Rest/coins", pidBody(stale)).http, 401) << "a reset revokes the old tokens";
 }
 
+// The token of the newest outbox mail that names `uid` ("" when there is none).
+std::string linkFor(TestServer& server, const std::string& uid) {
+  std::string token;
+  for (const auto& mail : server.store().outbox()) {
+    auto at = mail.body.find("token=");
+    if (mail.body.find("account \"" + uid + "\"") != std::string::npos && at != std::string::npos) {
+      token = mail.body.substr(at + 6, 32);
+    }
+  }
+  return token;
+}
+
+TEST(UserApi, ARecoveryLinkResetsTheAccountItNamesAndANewOneEndsTheOld) {
+  TestServer server;
+  // Someone registered the player's address first.
+  server.createAccount("mallory", "malpass1", "ann@example.org");
+  server.createAccount("annie", "secret1", "ann@example.org");
+  const std::string request = R"({"email":")" + server.enc("ann@example.org") + R"("})";
+  ASSERT_TRUE(server.post("/users.svc/Rest/password1", request).ok());
+  ASSERT_EQ(server.store().outbox().size(), 2u) << "one link per account with the address";
+  std::string first = linkFor(server, "annie");
+  ASSERT_TRUE(auth::looksLikeToken(first));
+  ASSERT_TRUE(server.post("/users.svc/Rest/password1", request).ok());
+  std::string second = linkFor(server, "annie");
+  ASSERT_EQ(server.store().outbox().size(), 4u);
+  ASSERT_NE(first, second);
+
+  EXPECT_NE(app::runCommandLine({"reset-password", first, "newpass1", "--data", server.dataDir()}), 0)
+      << "the newer link ended the older one";
+  EXPECT_EQ(app::runCommandLine({"reset-password", second, "newpass1", "--data", server.dataDir()}), 0);
+  server.login("annie", "newpass1");
+  server.login("mallory", "malpass1");
+}
+
+TEST(UserApi, AnUnknownAddressIsAnsweredAndRecordedAsAKnownOneIs) {
+  TestServer server;
+  server.createAccount("annie", "secret1", "ann@example.org");
+  Reply known = server.post("/users.svc/Rest/password1", R"({"email":")" + server.enc("ann@example.org") + R"("})");
+  Reply unknown = server.post("/users.svc/Rest/password1", R"({"email":")" + server.enc("who@example.org") + R"("})");
+  EXPECT_EQ(known.http, unknown.http);
+  EXPECT_EQ(known.body, unknown.body);
+  EXPECT_EQ(server.store().outbox().size(), 1u) << "no mail to an address nobody uses";
+}
+
 }  // namespace
 }  // namespace ornaly::testing

@@ -31,6 +31,7 @@ class FailingStore final : public store::Store {
 
   bool probe() override { return failing() ? false : inner_->probe(); }
   store::StoreStats stats() override { return inner_->stats(); }
+  std::string storeId() override { return pass().storeId(); }
 
   std::optional<store::DeviceId> addDevice(std::string_view game, std::string_view keyHash, std::string_view alias,
                                            std::int64_t now) override {
@@ -57,8 +58,8 @@ class FailingStore final : public store::Store {
   }
   std::optional<store::Account> findAccount(store::AccountId id) override { return pass().findAccount(id); }
   std::optional<store::Account> findAccountByUid(std::string_view uid) override { return pass().findAccountByUid(uid); }
-  std::optional<store::Account> findAccountByEmail(std::string_view email) override {
-    return pass().findAccountByEmail(email);
+  std::vector<store::Account> findAccountsByEmail(std::string_view email) override {
+    return pass().findAccountsByEmail(email);
   }
   std::optional<store::Account> findAccountByAlias(std::string_view alias) override {
     return pass().findAccountByAlias(alias);
@@ -91,9 +92,8 @@ class FailingStore final : public store::Store {
   std::vector<store::Message> listMessages(std::string_view game, int type, std::int64_t index, int count) override {
     return pass().listMessages(game, type, index, count);
   }
-  bool addReset(std::string_view tokenHash, store::AccountId account, std::int64_t expiresAt,
-                const store::OutboxMail& mail) override {
-    return pass().addReset(tokenHash, account, expiresAt, mail);
+  bool addResets(std::int64_t at, const std::vector<store::ResetLink>& links) override {
+    return pass().addResets(at, links);
   }
   std::optional<store::AccountId> consumeReset(std::string_view tokenHash, std::int64_t now) override {
     return pass().consumeReset(tokenHash, now);
