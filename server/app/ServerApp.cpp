@@ -2,6 +2,7 @@
 
 #include "server/api/Api.h"
 #include "server/app/Backends.h"
+#include "server/app/DataFolder.h"
 #include "server/auth/FieldCipher.h"
 #include "server/auth/Secrets.h"
 #include "server/config/Config.h"
@@ -31,7 +32,7 @@ std::int64_t unixNow() {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: ornaly-server [--config FILE] [--listen HOST:PORT] [--data DIR]\n"
+               "usage: ornaly-server [--config FILE] [--listen HOST:PORT] [--data DIR] [--init]\n"
                "       ornaly-server keygen\n"
                "       ornaly-server reset-password TOKEN NEWPASS [--config FILE] [--data DIR]\n"
                "       ornaly-server audit [--days N] [--config FILE] [--data DIR]\n");
@@ -43,6 +44,7 @@ struct Options {
   std::optional<std::string> listen;
   std::optional<std::string> data;
   int days = 7;
+  bool init = false;  // begin a new store (and cipher key) where the data folder expected its own
   std::vector<std::string> words;
 };
 
@@ -63,6 +65,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args) {
       if (!v || v->empty() || v->size() > 4 || v->find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
       o.days = std::stoi(*v);
       if (o.days < 1) return std::nullopt;
+    } else if (a == "--init") {
+      o.init = true;
     } else if (a.rfind("--", 0) == 0) {
       return std::nullopt;
     } else {
@@ -79,25 +83,38 @@ std::optional<config::Settings> loadSettings(const Options& o) {
     return std::nullopt;
   }
   if (o.listen) loaded.settings->listen = *o.listen;
+  // A folder named on the command line is the caller's, from where it stands;
+  // one from the settings file was already taken from the file's folder.
   if (o.data) loaded.settings->dataDir = *o.data;
+  config::resolvePaths(*loaded.settings, std::filesystem::current_path().string());
   return loaded.settings;
 }
 
 // The cipher's secret key: from the settings, else from "cipher.key" in the
-// data folder, made (mode 0600) on first start.
-std::optional<std::string> cipherSecret(const config::Settings& s) {
+// data folder, made (mode 0600) on first start. Once accounts exist, every
+// installed game enciphers to that key: a new one would lock them all out,
+// so a missing key is then refused unless `init` says to make a new one.
+std::optional<std::string> cipherSecret(const config::Settings& s, bool accountsExist, bool init) {
   if (!s.cipherSecretKey.empty()) return s.cipherSecretKey;
   auto path = (std::filesystem::path(s.dataDir) / "cipher.key").string();
   std::ifstream in(path);
   std::string key;
   if (in >> key) return key;
+  if (accountsExist && !init) {
+    std::fprintf(stderr,
+                 "ornaly-server: %s is missing but the store has accounts, whose games encipher to it; restore it, "
+                 "or start with --init to make a new key (every game then needs the new key texts)\n",
+                 path.c_str());
+    return std::nullopt;
+  }
   auto pair = auth::generateKeyPair();
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
   std::string line = pair.secretBase64 + "\n";
   bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
   ::close(fd);
   if (!written) return std::nullopt;
+  log::write(accountsExist ? log::Level::warn : log::Level::info, "cipher_key_made", {{"path", path}});
   return pair.secretBase64;
 }
 
@@ -137,9 +154,21 @@ int serve(const Options& o) {
   }
   http::ServerOptions http = http::optionsFor(*settings, listen.host, listen.port);
 
-  auto db = openStore(*settings);
+  log::write(log::Level::info, "data_folder", {{"path", settings->dataDir}, {"store", settings->store}});
+  std::string error;
+  if (!makePrivateFolder(settings->dataDir, error)) {
+    std::fprintf(stderr, "ornaly-server: %s\n", error.c_str());
+    return 1;
+  }
+  // Two servers on one SQLite file would each rank from their own memory.
+  FolderLock lock(settings->dataDir);
+  if (settings->store == "sqlite" && !lock.held()) {
+    std::fprintf(stderr, "ornaly-server: another ornaly-server runs on the data folder %s\n", settings->dataDir.c_str());
+    return 1;
+  }
+  auto db = openStore(*settings, o.init);
   if (!db) {
-    std::fprintf(stderr, "ornaly-server: cannot open the store in %s\n", settings->dataDir.c_str());
+    std::fprintf(stderr, "ornaly-server: cannot open the store in %s (the log says why)\n", settings->dataDir.c_str());
     return 1;
   }
   auto ranks = openRanks(*settings);
@@ -147,8 +176,15 @@ int serve(const Options& o) {
     std::fprintf(stderr, "ornaly-server: the rank backend \"%s\" is unavailable\n", settings->rankBackend.c_str());
     return 1;
   }
-  auto secret = cipherSecret(*settings);
-  auth::FieldCipher cipher(secret.value_or(""), settings->cipherGamePublicKey);
+  std::optional<std::string> secret;
+  try {
+    secret = cipherSecret(*settings, !db->allCoins().empty(), o.init);
+  } catch (const store::Unavailable& e) {
+    std::fprintf(stderr, "ornaly-server: the store could not be read (%s); not starting\n", e.what());
+    return 1;
+  }
+  if (!secret) return 1;
+  auth::FieldCipher cipher(*secret, settings->cipherGamePublicKey);
   if (!cipher.ready()) {
     std::fprintf(stderr, "ornaly-server: the cipher key is missing or malformed\n");
     return 1;
@@ -164,7 +200,7 @@ int serve(const Options& o) {
     return 1;
   }
   http::HttpServer server(http, api);
-  std::string error;
+  error.clear();
   if (!server.open(error)) {
     std::fprintf(stderr, "ornaly-server: %s\n", error.c_str());
     return 1;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -218,7 +219,15 @@ Loaded load(const std::string& path) {
   if (!in) return {std::nullopt, path + ": cannot read the file"};
   std::stringstream content;
   content << in.rdbuf();
-  return parse(content.str(), path);
+  Loaded loaded = parse(content.str(), path);
+  if (loaded.settings) resolvePaths(*loaded.settings, std::filesystem::absolute(path).parent_path().string());
+  return loaded;
+}
+
+void resolvePaths(Settings& settings, const std::string& base) {
+  for (std::string* path : {&settings.dataDir, &settings.tlsCertificate, &settings.tlsPrivateKey, &settings.webRoot}) {
+    if (!path->empty()) *path = (std::filesystem::path(base) / *path).lexically_normal().string();
+  }
 }
 
 }  // namespace ornaly::config

@@ -77,7 +77,11 @@ struct Loaded {
 
 // Reads FILE over the defaults; an empty path gives the defaults. The
 // environment's ORNALY_CREDENTIAL, when set, replaces the file's credential.
+// Relative paths (data_dir, the TLS files, web_root; given or default) are
+// taken from the file's folder, wherever the server was started from.
 Loaded load(const std::string& path);
+// Makes every relative path of the settings absolute under base.
+void resolvePaths(Settings& settings, const std::string& base);
 Loaded parse(const std::string& text, const std::string& origin);
 
 }  // namespace ornaly::config

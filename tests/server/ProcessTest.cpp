@@ -9,13 +9,16 @@
 #include <rapidjson/document.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 extern char** environ;
@@ -230,6 +233,123 @@ TEST(Process, KeygenPrintsMatchingSettings) {
   EXPECT_EQ(value("cipher_game_public_key").size(), 44u);
   EXPECT_EQ(value("modulus").size(), 88u);
   EXPECT_EQ(value("delement").size(), 88u);
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// Starts a server on the data folder and waits for it; the port, or 0 when it
+// did not start (then `status` is its exit status).
+int start(std::unique_ptr<Child>& server, const TempDir& dir, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args = {"--config", config(dir), "--listen", "127.0.0.1:0", "--data", dir.file("data")};
+  args.insert(args.end(), more.begin(), more.end());
+  server = std::make_unique<Child>(args);
+  return portOf(server->line());
+}
+
+TEST(Process, TheDataFolderIsPrivate) {
+  TempDir dir;
+  std::unique_ptr<Child> server;
+  int port = start(server, dir);
+  ASSERT_GT(port, 0);
+  ASSERT_TRUE(success(post(port, "/Score.svc/Rest/devid", R"({"game":"orvane"})")));
+  EXPECT_EQ(modeOf(dir.file("data")), 0700u);
+  for (const char* name : {"ornaly.db", "ornaly.db-wal", "ornaly.db-shm", "cipher.key", "store.id", "ornaly.lock"}) {
+    EXPECT_EQ(modeOf(dir.file(std::string("data/") + name)), 0600u) << name;
+  }
+  server->signal(SIGTERM);
+  ASSERT_EQ(server->wait(), 0);
+  // A folder an earlier version left open is closed at the next start.
+  ::chmod(dir.file("data").c_str(), 0755);
+  ::chmod(dir.file("data/ornaly.db").c_str(), 0644);
+  ASSERT_GT(start(server, dir), 0);
+  EXPECT_EQ(modeOf(dir.file("data")), 0700u);
+  EXPECT_EQ(modeOf(dir.file("data/ornaly.db")), 0600u);
+}
+
+TEST(Process, AStoreThatVanishedOrWasEmptiedIsRefusedUnlessInit) {
+  TempDir dir;
+  std::unique_ptr<Child> server;
+  ASSERT_GT(start(server, dir), 0);
+  server->signal(SIGTERM);
+  ASSERT_EQ(server->wait(), 0);
+  const struct {
+    const char* name;
+    void (*mistake)(const TempDir&);
+  } mistakes[] = {
+      {"deleted", [](const TempDir& d) {
+         for (const char* f : {"data/ornaly.db", "data/ornaly.db-wal", "data/ornaly.db-shm"}) std::remove(d.file(f).c_str());
+       }},
+      {"emptied", [](const TempDir& d) { std::ofstream(d.file("data/ornaly.db"), std::ios::trunc); }},
+  };
+  for (const auto& m : mistakes) {
+    m.mistake(dir);
+    EXPECT_EQ(start(server, dir), 0) << m.name;
+    EXPECT_EQ(server->wait(), 1) << m.name << ": refused, not started empty";
+    ASSERT_GT(start(server, dir, {"--init"}), 0) << m.name << ": --init begins a new store";
+    server->signal(SIGTERM);
+    ASSERT_EQ(server->wait(), 0);
+    ASSERT_GT(start(server, dir), 0) << m.name << ": and that one is the folder's store from then on";
+    server->signal(SIGTERM);
+    ASSERT_EQ(server->wait(), 0);
+  }
+}
+
+TEST(Process, ASecondServerOnOneFolderIsRefused) {
+  TempDir dir;
+  std::unique_ptr<Child> first, second;
+  ASSERT_GT(start(first, dir), 0);
+  EXPECT_EQ(start(second, dir), 0);
+  EXPECT_EQ(second->wait(), 1);
+  first->signal(SIGTERM);
+  ASSERT_EQ(first->wait(), 0);
+  EXPECT_GT(start(second, dir), 0) << "free again once the first has stopped";
+}
+
+TEST(Process, AMissingCipherKeyWithAccountsIsRefusedUnlessInit) {
+  ASSERT_TRUE(auth::initialise());
+  TempDir dir;
+  std::unique_ptr<Child> server;
+  int port = start(server, dir);
+  ASSERT_GT(port, 0);
+  ASSERT_TRUE(success(post(port, "/users.svc/Rest/account1",
+                           R"({"name":"Ann","email":")" + sealFor(dir, "") + R"(","uid":")" + sealFor(dir, "annie") +
+                               R"(","pass":")" + sealFor(dir, "secret1") + R"(","type":1})")));
+  server->signal(SIGTERM);
+  ASSERT_EQ(server->wait(), 0);
+  std::ifstream old(dir.file("data/cipher.key"));
+  std::string oldKey;
+  old >> oldKey;
+  std::remove(dir.file("data/cipher.key").c_str());
+  EXPECT_EQ(start(server, dir), 0);
+  EXPECT_EQ(server->wait(), 1) << "a new key would lock every installed game out";
+  EXPECT_FALSE(std::ifstream(dir.file("data/cipher.key"))) << "and none was made";
+  ASSERT_GT(start(server, dir, {"--init"}), 0);
+  std::ifstream made(dir.file("data/cipher.key"));
+  std::string newKey;
+  EXPECT_TRUE(made >> newKey);
+  EXPECT_NE(newKey, oldKey);
+}
+
+TEST(Process, RelativePathsAreTakenFromTheSettingsFile) {
+  TempDir dir;
+  std::string path = dir.file("relative.conf");
+  std::ofstream(path) << "credential = " << kCredential << "\npwhash_ops = 1\npwhash_memory_kib = 8\nthreads = 2\n"
+                      << "data_dir = state\n";
+  // Started from another folder: the data folder is still beside the file.
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir("/") != 0) ::_exit(3);
+    ::execl(kBinary.c_str(), kBinary.c_str(), "--config", path.c_str(), "--listen", "127.0.0.1:0", "audit", nullptr);
+    ::_exit(4);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(modeOf(dir.file("state")), 0700u) << "made beside the settings file";
+  EXPECT_TRUE(std::ifstream(dir.file("state/ornaly.db")));
 }
 
 }  // namespace
