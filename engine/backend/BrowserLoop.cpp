@@ -39,6 +39,7 @@ struct Page {
   std::unique_ptr<AppLifecycle> lifecycle;
   double lastFrame = 0;
   int unchangedFrames = 0;
+  bool idleTiming = false;  // the browser calls at the idle rate instead of every animation frame
   // The last live frame's update and draw times in milliseconds (benches).
   double updateMs = 0, drawMs = 0;
 };
@@ -107,9 +108,15 @@ void frame() {
     p.lastFrame = now;
     return;
   }
-  // Nothing new drawn for a while: step at the idle rate until something
-  // changes or input arrives (the browser still calls every frame).
-  if (p.unchangedFrames > kFramesBeforeIdle && now - p.lastFrame < kIdleStepMilliseconds) return;
+  // Nothing new drawn for a while: the browser calls at the idle rate (a
+  // timer instead of every animation frame) until something changes or input
+  // arrives.
+  const bool idle = p.unchangedFrames > kFramesBeforeIdle;
+  if (idle != p.idleTiming) {
+    p.idleTiming = idle;
+    idle ? emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kIdleStepMilliseconds)
+         : emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+  }
   // Real time, but never a jump of more than a few frames (after a stall).
   const double dt = std::min((now - p.lastFrame) / 1000.0, 4 * director->getAnimationInterval());
   p.lastFrame = now;
