@@ -29,10 +29,13 @@ bool fillStore(const std::string& path, std::int64_t players) {
   bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_stmt* device = nullptr;
   sqlite3_stmt* score = nullptr;
-  ok = ok && sqlite3_prepare_v2(db, "INSERT INTO devices(id, game, key_hash, alias, created) VALUES(?, 'orvane', ?, ?, 0)", -1,
-                                &device, nullptr) == SQLITE_OK;
-  ok = ok && sqlite3_prepare_v2(db, "INSERT INTO scores(device, name, city, country, score, posted, data) "
-                                    "VALUES(?, 'n', 'c', 'k', ?, 0, '')", -1, &score, nullptr) == SQLITE_OK;
+  ok = ok &&
+       sqlite3_prepare_v2(db, "INSERT INTO devices(id, game, key_hash, alias, created) VALUES(?, 'orvane', ?, ?, 0)",
+                          -1, &device, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_prepare_v2(db,
+                                "INSERT INTO scores(device, name, city, country, score, posted, data) "
+                                "VALUES(?, 'n', 'c', 'k', ?, 0, '')",
+                                -1, &score, nullptr) == SQLITE_OK;
   for (std::int64_t p = 1; ok && p <= players; ++p) {
     const std::string hash = auth::tokenHash(deviceKey(p));
     const std::string alias = "p" + std::to_string(p);

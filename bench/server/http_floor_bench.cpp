@@ -10,10 +10,10 @@
 //   http_floor_bench [players] [seconds per round] [rounds] [server threads] [path of ornaly-server]
 //
 // Needs wrk and nginx (scripts/setup installs both).
+#include "TempDir.h"
 #include "http_bench_support.h"
 #include "rank_bench_support.h"
 #include "server/auth/Secrets.h"
-#include "TempDir.h"
 
 #include <unistd.h>
 
@@ -47,7 +47,7 @@ const std::string kFixedAnswer = R"({"status":"success","rank":"123456","note":"
 struct Round {
   double perSecond = 0, p50us = 0, p99us = 0;
   std::uint64_t errors = 0;
-  double machineBusy = 0;  // share of all cores busy during the round (every process)
+  double machineBusy = 0;      // share of all cores busy during the round (every process)
   double cpuPerRequestUs = 0;  // processor time of the server (all its threads or processes) per answer
 };
 
@@ -106,8 +106,9 @@ double microseconds(const std::string& text) {
 
 Round runWrk(int port, pid_t server, const std::string& script, const std::string& keys, double seconds) {
   char command[1024];
-  std::snprintf(command, sizeof command, "%s -t%d -c%d -d%.0fs --latency -s %s http://127.0.0.1:%d/Score.svc/Rest/myrank -- %s 2>&1",
-                kWrk, kWrkThreads, kWrkConnections, seconds, script.c_str(), port, keys.c_str());
+  std::snprintf(command, sizeof command,
+                "%s -t%d -c%d -d%.0fs --latency -s %s http://127.0.0.1:%d/Score.svc/Rest/myrank -- %s 2>&1", kWrk,
+                kWrkThreads, kWrkConnections, seconds, script.c_str(), port, keys.c_str());
   CpuTimes before = cpuTimes();
   double serverBefore = processTreeSeconds(server);
   FILE* pipe = popen(command, "r");
@@ -126,7 +127,8 @@ Round runWrk(int port, pid_t server, const std::string& script, const std::strin
       // "Socket errors: connect 0, read 0, write 0, timeout 0"
       std::string text(line);
       for (const char* kind : {"connect ", "read ", "write ", "timeout "})
-        if (auto at = text.find(kind); at != std::string::npos) round.errors += std::strtoull(text.c_str() + at + std::strlen(kind), nullptr, 10);
+        if (auto at = text.find(kind); at != std::string::npos)
+          round.errors += std::strtoull(text.c_str() + at + std::strlen(kind), nullptr, 10);
     }
   }
   pclose(pipe);
@@ -139,9 +141,11 @@ Round runWrk(int port, pid_t server, const std::string& script, const std::strin
 }
 
 void printRound(const char* who, int index, const Round& r) {
-  std::printf("  round %d %-14s %10.0f req/s   p50 %7.0f us   p99 %7.0f us   cpu %5.2f us/req   errors %llu   machine busy %3.0f %%\n",
-              index, who, r.perSecond, r.p50us, r.p99us, r.cpuPerRequestUs, static_cast<unsigned long long>(r.errors),
-              r.machineBusy * 100);
+  std::printf(
+      "  round %d %-14s %10.0f req/s   p50 %7.0f us   p99 %7.0f us   cpu %5.2f us/req   errors %llu   machine busy "
+      "%3.0f %%\n",
+      index, who, r.perSecond, r.p50us, r.p99us, r.cpuPerRequestUs, static_cast<unsigned long long>(r.errors),
+      r.machineBusy * 100);
 }
 
 Round median(std::vector<Round> rounds) {
@@ -186,7 +190,8 @@ bool writeWrkScript(const std::string& path) {
          << kBenchCredential
          << "', ['Content-Type'] = 'application/json' }\n"
             "  for key in io.lines(args[1]) do\n"
-            "    local body = '{\"game\":\"orvane\",\"devID\":\"' .. key .. '\",\"asc\":0,\"ahead\":2,\"report\":\"all\"}'\n"
+            "    local body = '{\"game\":\"orvane\",\"devID\":\"' .. key .. "
+            "'\",\"asc\":0,\"ahead\":2,\"report\":\"all\"}'\n"
             "    requests[#requests + 1] = wrk.format('POST', '/Score.svc/Rest/myrank', headers, body)\n"
             "  end\nend\n"
             "function request()\n  return requests[math.random(#requests)]\nend\n";
@@ -220,7 +225,8 @@ int main(int argc, char** argv) {
   {
     std::ofstream keys(dir.file("keys.txt"));
     std::mt19937_64 rng(2026);
-    for (std::int64_t i = 0; i < std::min(players, kSampledKeys); ++i) keys << deviceKey(1 + static_cast<std::int64_t>(rng() % players)) << "\n";
+    for (std::int64_t i = 0; i < std::min(players, kSampledKeys); ++i)
+      keys << deviceKey(1 + static_cast<std::int64_t>(rng() % players)) << "\n";
     std::ofstream config(dir.file("bench.conf"));
     config << "listen = 127.0.0.1:0\ndata_dir = " << dir.path().string() << "\nthreads = " << serverThreads
            << "\ncredential = " << kBenchCredential << "\nstore = sqlite\nscore_game = orvane\nrank_backend = memory\n";
@@ -241,10 +247,12 @@ int main(int argc, char** argv) {
     std::printf("nginx did not start (log in %s)\n", dir.file("nginx.log").c_str());
     return 1;
   }
-  std::printf("ornaly-server: %d threads, %lld ranked players (ranks in memory); nginx: 8 workers, a fixed %zu-byte JSON\n",
-              serverThreads, static_cast<long long>(players), kFixedAnswer.size());
+  std::printf(
+      "ornaly-server: %d threads, %lld ranked players (ranks in memory); nginx: 8 workers, a fixed %zu-byte JSON\n",
+      serverThreads, static_cast<long long>(players), kFixedAnswer.size());
   std::printf("wrk: %d threads, %d connections, %.0f s a round, %d rounds; %u cores, load average before: %s\n",
-              kWrkThreads, kWrkConnections, seconds, rounds, std::thread::hardware_concurrency(), loadAverage().c_str());
+              kWrkThreads, kWrkConnections, seconds, rounds, std::thread::hardware_concurrency(),
+              loadAverage().c_str());
 
   runWrk(ours, server.pid(), dir.file("myrank.lua"), dir.file("keys.txt"), 2);  // warm both up
   runWrk(nginxPort, nginx.pid(), dir.file("myrank.lua"), dir.file("keys.txt"), 2);
@@ -260,11 +268,12 @@ int main(int argc, char** argv) {
               n.p50us, n.p99us, n.cpuPerRequestUs);
   std::printf("median ornaly-server  %10.0f req/s   p50 %7.0f us   p99 %7.0f us   cpu %5.2f us/req\n", o.perSecond,
               o.p50us, o.p99us, o.cpuPerRequestUs);
-  std::printf("ours / nginx: %.2f x requests/s (goal >= 1.0), p99 %.2f x (goal <= 1.2), processor time per request %.2f x; "
-              "errors %llu / %llu; machine busy %.0f %% / %.0f %%; load average after: %s\n",
-              o.perSecond / n.perSecond, o.p99us / n.p99us, o.cpuPerRequestUs / n.cpuPerRequestUs, static_cast<unsigned long long>(o.errors),
-              static_cast<unsigned long long>(n.errors), o.machineBusy * 100, n.machineBusy * 100,
-              loadAverage().c_str());
+  std::printf(
+      "ours / nginx: %.2f x requests/s (goal >= 1.0), p99 %.2f x (goal <= 1.2), processor time per request %.2f x; "
+      "errors %llu / %llu; machine busy %.0f %% / %.0f %%; load average after: %s\n",
+      o.perSecond / n.perSecond, o.p99us / n.p99us, o.cpuPerRequestUs / n.cpuPerRequestUs,
+      static_cast<unsigned long long>(o.errors), static_cast<unsigned long long>(n.errors), o.machineBusy * 100,
+      n.machineBusy * 100, loadAverage().c_str());
   nginx.stop(SIGQUIT);
   server.stop(SIGTERM);
   return 0;

@@ -46,7 +46,7 @@ using TlsStream = ssl::stream<Socket>;
 constexpr std::uint32_t kHeaderLimit = 16 * 1024;
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
 constexpr auto kSweepInterval = std::chrono::milliseconds(250);  // how often deadlines are checked
-constexpr std::size_t kPipelinedAnswerBytes = 64 * 1024;  // answers gathered before a write
+constexpr std::size_t kPipelinedAnswerBytes = 64 * 1024;         // answers gathered before a write
 constexpr std::size_t kReadSize = 8 * 1024;
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
@@ -299,7 +299,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   void refuse(beast::error_code ec) {
     closing_ = true;
-    if (ec == bhttp::error::body_limit) return appendJson(413, R"({"status":"failed","error":"request body too large"})");
+    if (ec == bhttp::error::body_limit)
+      return appendJson(413, R"({"status":"failed","error":"request body too large"})");
     appendJson(400, R"({"status":"failed","error":"malformed request"})");
   }
 
@@ -363,7 +364,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     appendAnswer(result.status, result.contentType, result.body, {}, result.body.size());
   }
 
-  void appendJson(int status, std::string_view body) { appendAnswer(status, "application/json", body, {}, body.size()); }
+  void appendJson(int status, std::string_view body) {
+    appendAnswer(status, "application/json", body, {}, body.size());
+  }
 
   // One answer at the end of out_: status line, headers, body (none for
   // HEAD, 204 and 304; HEAD still announces the length a GET would carry).
@@ -422,11 +425,12 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
   void flush() {
     deadline_ = SteadyClock::now() + kWriteTimeout;
-    asio::async_write(stream_, asio::buffer(out_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-      self->out_.clear();
-      if (ec) return self->close();
-      self->process();
-    });
+    asio::async_write(stream_, asio::buffer(out_),
+                      [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                        self->out_.clear();
+                        if (ec) return self->close();
+                        self->process();
+                      });
   }
 
   void close() {
@@ -451,7 +455,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   beast::flat_buffer buffer_;
   RequestParts parts_;
   std::optional<RequestParser> parser_;
-  std::string out_;  // answers not yet written
+  std::string out_;                                                    // answers not yet written
   SteadyClock::time_point deadline_ = SteadyClock::time_point::max();  // for the read or write under way
   std::optional<SteadyClock::time_point> idleSince_, headerSince_, bodySince_;
   bool keepAlive_ = true;
@@ -591,7 +595,8 @@ struct HttpServer::Impl {
     if (auto refusal = limits->admit(client, slot); refusal != ConnectionLimits::Refusal::none) {
       perClient.note([&](const std::string& times) {
         log::write(log::Level::warn, "connection_refused",
-                   {{"client", client}, {"reason", refusal == ConnectionLimits::Refusal::client ? "client" : "full"},
+                   {{"client", client},
+                    {"reason", refusal == ConnectionLimits::Refusal::client ? "client" : "full"},
                     {"times", times}});
       });
       // Told why, best effort, without waiting on a client that does not read.
@@ -605,9 +610,10 @@ struct HttpServer::Impl {
       socket.close(ec);
       return;
     }
-    asio::post(target.io, [this, &target, s = std::move(socket), c = std::move(client), slot = std::move(slot)]() mutable {
-      startSession(target, std::move(s), std::move(c), std::move(slot));
-    });
+    asio::post(target.io,
+               [this, &target, s = std::move(socket), c = std::move(client), slot = std::move(slot)]() mutable {
+                 startSession(target, std::move(s), std::move(c), std::move(slot));
+               });
   }
 
   void startSession(Worker& worker, Socket socket, std::string client, std::unique_ptr<ConnectionLimits::Slot> slot) {

@@ -21,7 +21,7 @@ struct ServerOptions {
   std::string certificateFile;  // both set: serve HTTPS
   std::string privateKeyFile;
   std::vector<std::string> corsOrigins;  // as browsers send them: "https://host:port"
-  std::string webRoot;  // empty: no files served
+  std::string webRoot;                   // empty: no files served
   // Connections: at most this many at once (fewer when the open-file limit
   // leaves no room for them) and from one address (0: any number; the
   // trusted proxies are exempt). A connection waits this long for the first

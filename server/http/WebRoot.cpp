@@ -195,8 +195,8 @@ bool accepts(std::string_view header, std::string_view coding) {
 std::string etagOf(std::uint64_t size, std::int64_t modified, std::string_view coding) {
   char text[64];
   std::snprintf(text, sizeof text, "\"%llx-%llx%s%.*s\"", static_cast<unsigned long long>(size),
-                static_cast<unsigned long long>(modified), coding.empty() ? "" : "-",
-                static_cast<int>(coding.size()), coding.data());
+                static_cast<unsigned long long>(modified), coding.empty() ? "" : "-", static_cast<int>(coding.size()),
+                coding.data());
   return text;
 }
 
@@ -214,9 +214,7 @@ bool matches(std::string_view ifNoneMatch, std::string_view etag) {
   return false;
 }
 
-FileAnswer notFound() {
-  return {404, "application/json", R"({"status":"failed","error":"not found"})", 0, {}};
-}
+FileAnswer notFound() { return {404, "application/json", R"({"status":"failed","error":"not found"})", 0, {}}; }
 
 }  // namespace
 

@@ -25,7 +25,7 @@ namespace ornaly::http {
 struct FileAnswer {
   int status = 200;
   std::string contentType;
-  std::string body;  // what a GET sends; HEAD sends the same headers only
+  std::string body;          // what a GET sends; HEAD sends the same headers only
   std::uint64_t length = 0;  // Content-Length of the representation (also for HEAD)
   std::vector<std::pair<std::string_view, std::string>> headers;  // ETag, Cache-Control, Vary, Content-Encoding
 };

@@ -245,9 +245,9 @@ TEST(WebRoot, CompressionFollowsAcceptEncoding) {
       {"/ornaly.js", "gzip", "gzip", "precompressed-js"},
       {"/ornaly.data", "gzip, br", "br", "precompressed-br"},
       {"/ornaly.data", "br;q=0, gzip", "gzip", "precompressed-gz"},
-      {"/old.txt", "gzip", "gzip", std::string(4000, 'o')},  // its .gz is older: compressed afresh
+      {"/old.txt", "gzip", "gzip", std::string(4000, 'o')},   // its .gz is older: compressed afresh
       {"/icon.png", "gzip, br", "", std::string(3000, 'p')},  // already compressed formats stay as they are
-      {"/sub/readme.txt", "gzip", "", "inside"},             // too small to gain
+      {"/sub/readme.txt", "gzip", "", "inside"},              // too small to gain
   };
   for (const auto& c : cases) {
     HttpAnswer answer = get(server.port(), c.target, std::string("Accept-Encoding: ") + c.accept + "\r\n");
@@ -265,19 +265,37 @@ TEST(WebRoot, CompressionFollowsAcceptEncoding) {
   HttpAnswer packed = get(server.port(), "/ornaly.wasm", "Accept-Encoding: gzip\r\n");
   EXPECT_NE(header(plain, "ETag"), header(packed, "ETag"));
   EXPECT_EQ(header(plain, "Vary"), "Accept-Encoding");
-  EXPECT_EQ(get(server.port(), "/ornaly.wasm", "Accept-Encoding: gzip\r\nIf-None-Match: " + header(packed, "ETag") + "\r\n")
-                .status,
-            304);
+  EXPECT_EQ(
+      get(server.port(), "/ornaly.wasm", "Accept-Encoding: gzip\r\nIf-None-Match: " + header(packed, "ETag") + "\r\n")
+          .status,
+      304);
 }
 
 TEST(WebRoot, NothingOutsideTheFolderOrHiddenIsServed) {
   Page page;
   TestServer server([&](config::Settings& s) { s.webRoot = page.root.string(); });
-  for (const char* target :
-       {"/../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E/secret.txt", "/sub/../../secret.txt",
-        "/sub/%2e%2e/%2e%2e/secret.txt", "/sub%2f..%2f..%2fsecret.txt", "/leak", "/sub-leak", "/.hidden",
-        "/%2ehidden", "//secret.txt", "/sub//readme.txt", "/./index.html", "/%00", "/index.html%00.png", "/bad%zz",
-        "/bad%4", "/sub", "/missing.js", "/ornaly.wasm/", "*", "secret.txt"}) {
+  for (const char* target : {"/../secret.txt",
+                             "/%2e%2e/secret.txt",
+                             "/%2E%2E/secret.txt",
+                             "/sub/../../secret.txt",
+                             "/sub/%2e%2e/%2e%2e/secret.txt",
+                             "/sub%2f..%2f..%2fsecret.txt",
+                             "/leak",
+                             "/sub-leak",
+                             "/.hidden",
+                             "/%2ehidden",
+                             "//secret.txt",
+                             "/sub//readme.txt",
+                             "/./index.html",
+                             "/%00",
+                             "/index.html%00.png",
+                             "/bad%zz",
+                             "/bad%4",
+                             "/sub",
+                             "/missing.js",
+                             "/ornaly.wasm/",
+                             "*",
+                             "secret.txt"}) {
     for (const char* method : {"GET", "HEAD"}) {
       HttpAnswer answer = httpExchange(
           server.port(), std::string(method) + " " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
@@ -299,9 +317,11 @@ TEST(WebRoot, ApiRoutesKeepTheirAnswers) {
   EXPECT_EQ(health.text("status"), "success");
   EXPECT_EQ(server.raw("GET /Score.svc/Rest/devid HTTP/1.1\r\nHost: x\r\n\r\n").http, 405);
   EXPECT_FALSE(server.registerDevice().empty());
-  EXPECT_EQ(httpExchange(server.port(), "POST /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n").status, 404);
+  EXPECT_EQ(httpExchange(server.port(), "POST /index.html HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n").status,
+            404);
   // The page's own files carry the CORS answer too, and vary on both.
-  HttpAnswer file = get(server.port(), "/ornaly.wasm", "Origin: " + std::string(kPage) + "\r\nAccept-Encoding: gzip\r\n");
+  HttpAnswer file = get(server.port(), "/ornaly.wasm",
+                        "Origin: " + std::string(kPage) + "\r\nAccept-Encoding: gzip\r\n");
   EXPECT_EQ(header(file, "Access-Control-Allow-Origin"), kPage);
   EXPECT_EQ(header(file, "Vary"), "Accept-Encoding, Origin");
 }

@@ -98,8 +98,9 @@ class LogLines {
   std::size_t count(std::string_view event) {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
-    for (const auto& line : lines_) n += line.find("event=" + std::string(event) + " ") != std::string::npos ||
-                                         line.ends_with("event=" + std::string(event));
+    for (const auto& line : lines_)
+      n += line.find("event=" + std::string(event) + " ") != std::string::npos ||
+           line.ends_with("event=" + std::string(event));
     return n;
   }
 
@@ -114,7 +115,8 @@ std::string devidRequest() { return gameRequest("/Score.svc/Rest/devid", R"({"ga
 
 int countAnswers(const std::string& bytes) {
   int answers = 0;
-  for (std::size_t at = bytes.find("HTTP/1.1 "); at != std::string::npos; at = bytes.find("HTTP/1.1 ", at + 1)) ++answers;
+  for (std::size_t at = bytes.find("HTTP/1.1 "); at != std::string::npos; at = bytes.find("HTTP/1.1 ", at + 1))
+    ++answers;
   return answers;
 }
 
@@ -138,9 +140,9 @@ TEST(Connections, SettingsAreReadAndChecked) {
 TEST(Connections, PipelinedRequestsAreAnsweredInOrder) {
   TestServer server;
   server.createAccount("annie", "secret1");
-  const std::string login =
-      gameRequest("/users.svc/Rest/valid1", R"({"uid":")" + server.enc("annie") + R"(","pass":")" +
-                                                server.enc("secret1") + R"("})", kCredential);
+  const std::string login = gameRequest(
+      "/users.svc/Rest/valid1", R"({"uid":")" + server.enc("annie") + R"(","pass":")" + server.enc("secret1") + R"("})",
+      kCredential);
   // A password check (answered off the connection's thread) between quick
   // ones, a malformed body, a 404 and /health, all in one send; the last
   // request arrives in two parts.
@@ -183,7 +185,8 @@ TEST(Connections, PasswordChecksNeverHoldAConnectionThread) {
   const std::string login = gameRequest(
       "/users.svc/Rest/valid1", R"({"uid":")" + server.enc("annie") + R"(","pass":")" + server.enc("secret1") + R"("})",
       kCredential);
-  for (const std::string& extra : {std::string(), std::string("Origin: https://x.test\r\nAccess-Control-Request-Method: POST\r\n")}) {
+  for (const std::string& extra :
+       {std::string(), std::string("Origin: https://x.test\r\nAccess-Control-Request-Method: POST\r\n")}) {
     std::string request = login;
     request.insert(request.find("\r\n") + 2, extra);
     Clock::time_point loginDone, healthDone;
@@ -213,9 +216,12 @@ TEST(Connections, EachPartOfARequestHasItsTimeLimit) {
   const Case cases[] = {
       {"idle, nothing sent", "", ""},
       {"half a head", kHalfRequest, ""},
-      {"a head sent one byte at a time", "", "POST /Score.svc/Rest/myrank HTTP/1.1\r\nHost: x\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-      {"a body that never ends", "POST /Score.svc/Rest/devid HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"game\"", ""},
-      {"a body sent one byte at a time", "POST /Score.svc/Rest/devid HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n", std::string(99, ' ')},
+      {"a head sent one byte at a time", "",
+       "POST /Score.svc/Rest/myrank HTTP/1.1\r\nHost: x\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      {"a body that never ends",
+       "POST /Score.svc/Rest/devid HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"game\"", ""},
+      {"a body sent one byte at a time",
+       "POST /Score.svc/Rest/devid HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n", std::string(99, ' ')},
   };
   std::vector<std::thread> clients;
   std::vector<double> closedAfter(std::size(cases), -1);
