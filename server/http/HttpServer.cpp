@@ -192,6 +192,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   void start() {
+    beast::error_code ignored;
+    socket().non_blocking(true, ignored);  // writtenAtOnce() must never wait
     if constexpr (isTls) {
       deadline_ = SteadyClock::now() + shared_.headerTimeout;
       stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
@@ -238,6 +240,17 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   // Answers every complete request in the buffer, then writes the answers,
   // or runs a password request on the slow pool, or reads more.
   void process() {
+    do {
+      parseBuffered();
+    } while (!out_.empty() && writtenAtOnce());
+    if (!out_.empty()) return flush();
+    if (pendingSlow_) return runSlow();
+    if (closing_ || shared_.stopping.load()) return close();
+    readMore();
+  }
+
+  // Parses what the buffer holds and answers each complete request into out_.
+  void parseBuffered() {
     while (!pendingSlow_ && !closing_ && out_.size() < kPipelinedAnswerBytes) {
       if (!parser_) newRequest();
       if (buffer_.size() == 0) break;
@@ -260,10 +273,6 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
       }
       answerRequest();
     }
-    if (!out_.empty()) return flush();
-    if (pendingSlow_) return runSlow();
-    if (closing_ || shared_.stopping.load()) return close();
-    readMore();
   }
 
   // The time the connection may still wait for the request it is reading:
@@ -421,6 +430,26 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     if (!keepAlive) out_ += "Connection: close\r\n";
     out_ += "\r\n";
     if (!bodiless && parts_.method != bhttp::verb::head) out_ += body;
+  }
+
+  // Writes out_ straight away when the socket takes all of it (the usual
+  // case: an answer fits the send buffer), sparing a trip through the
+  // io_context; false when it did not, and flush() must wait for the rest.
+  bool writtenAtOnce() {
+    if constexpr (isTls) {
+      return false;
+    } else {
+      beast::error_code ec;
+      std::size_t written = socket().write_some(asio::buffer(out_), ec);
+      if (ec == asio::error::would_block || ec == asio::error::try_again) return false;
+      if (ec) {
+        closing_ = true;
+        out_.clear();  // the peer is gone: nothing more is written
+        return false;
+      }
+      out_.erase(0, written);
+      return out_.empty();
+    }
   }
 
   void flush() {
