@@ -235,14 +235,15 @@ class PageCase(unittest.TestCase):
         browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine after the reload')
 
     def spin(self, browser):
-        """Spin once at the design point of the Spin button: the stake is taken and the reels stop."""
+        """Spin once at the design point of the Spin button: the stake is taken (none on a
+        free spin) and the reels stop."""
         before = browser.state()
         self.assertFalse(before['spinning'])
+        stake = 0 if before['freeSpins'] > 0 else before['bet'] * before['lines']
         browser.tap(*SPIN)
-        during = browser.wait_for(lambda: (lambda s: s if s['spinning'] or s['credits'] != before['credits']
-                                           else None)(browser.state()), 5, 'the spin never started')
-        self.assertEqual(during['credits'] if during['spinning'] else before['credits'] - before['bet'] * before['lines'],
-                         before['credits'] - before['bet'] * before['lines'])
+        during = browser.wait_for(lambda: (lambda s: s if s['spinning'] else None)(browser.state()), 5,
+                                  'the spin never started')
+        self.assertEqual(during['credits'], before['credits'] - stake)
         return browser.wait_for(lambda: (lambda s: s if not s['spinning'] else None)(browser.state()), 15,
                                 'the reels never stopped')
 
