@@ -36,6 +36,7 @@ ARGS = None
 PAGE_FILES = ('index.html', 'ornaly.js', 'ornaly.wasm', 'ornaly.data')
 SPIN = (673, 1110)     # the machine's Spin button, design units from the top-left
 TROPHY = (600, 817)    # the machine's leaderboard button
+BET = (491, 1110)      # the machine's Bet button
 CLOCK = 1767225600
 
 
@@ -172,6 +173,16 @@ class Browser:
                                         dict(at, type=kind, button='left', buttons=1, clickCount=1))
         time.sleep(0.2)
 
+    def touch(self, x, y):
+        """A finger's tap on the canvas at a design point, as the browser's own touch input."""
+        box = self.js('var b = document.getElementById("canvas").getBoundingClientRect();'
+                      'return [b.left, b.top, b.width, b.height];')
+        point = {'x': box[0] + x * box[2] / 800, 'y': box[1] + y * box[3] / 1280}
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [point]})
+        time.sleep(0.05)
+        self.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+        time.sleep(0.3)
+
     def switch_away_and_back(self):
         """The player switches to another tab and back: the game saves on the way out."""
         self.js('''
@@ -272,6 +283,19 @@ class PlaysAgainstServer(PageCase):
         after = self.spin(browser)
         self.reload(browser)
         self.assertEqual(browser.state()['credits'], after['credits'])
+
+    def test_a_finger_is_the_one_touch_once(self):
+        server = self.server()
+        browser = self.browser()
+        browser.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 1})
+        browser.open(server.url)
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine')
+        bet = browser.state()['bet']
+        browser.touch(*BET)
+        # One tap is one press: no second one from the mouse events a browser makes up after a touch.
+        self.assertEqual(browser.state()['bet'], bet + 1)
+        browser.touch(*BET)
+        self.assertEqual(browser.state()['bet'], bet + 2)
 
     def test_browser_back_is_the_game_back(self):
         server = self.server()
