@@ -15,7 +15,10 @@
 // - Sound starts with the first tap or key (browsers allow audio only then).
 // - "--software" draws with SDL's software renderer instead of WebGL.
 // - "--script FILE" runs a script as the headless driver does (fixed frames,
-//   no waiting for the browser), then the page goes on live.
+//   no waiting for the browser: host answers arrive only after it), then
+//   stops and tells the page its exit status (Module.scriptStatus). With
+//   "--software" it draws into the headless driver's own off-screen image,
+//   so its screenshots are made exactly as the desktop's headless ones.
 #include "engine/platform/Application.h"
 
 namespace engine {
