@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/host/JavaInvoke.h"
 #include "game/online/JSONX.h"
+#include "game/online/ScoreService.h"
 #include "game/online/ServerAnswer.h"
 #include "game/online/SupportScene.h"
 #include "game/state/gameData.h"
@@ -40,10 +41,17 @@ void SupportScene::requestResponse(engine::Ref* envelope) {
     return;
   }
   if (command == "messagepost") {
-    if (answer.success())
+    if (answer.success()) {
       showStatus(postStatus, "Message posted successfully", false);
-    else
-      showStatus(postStatus, "Error! while postin message!", true);
+      return;
+    }
+    showStatus(postStatus, "Error! while postin message!", true);
+    // A login the server no longer knows is dropped: the next send or post
+    // asks for a login instead of failing the same way.
+    if (answer.text("error") == ScoreService::kPleaseLogIn && !gameData::getData()->pid.empty()) {
+      gameData::getData()->pid.clear();
+      gameData::getData()->save();
+    }
     return;
   }
   // The post dialog answers nothing else.

@@ -154,6 +154,20 @@ TEST_F(SupportSceneTest, RequestsCarryTheirMembersInOrder) {
   gameData::getData()->pid.clear();
 }
 
+TEST_F(SupportSceneTest, AnExpiredLoginIsDroppedSoTheNextSendAsksForALogin) {
+  gameData::getData()->pid = "pid-old";
+  support->messageBox->setText("Thanks");
+  support->sendMessageCallback(nullptr);
+  ASSERT_EQ(sent("messagepost").size(), 1u);
+  answer("messagepost", R"({"status":"failed","error":"please log in"})");
+  EXPECT_EQ(support->postStatus->getString(), "Error! while postin message!");
+  gameData::getData()->load();
+  EXPECT_EQ(gameData::getData()->pid, "");
+  support->sendMessageCallback(nullptr);
+  EXPECT_EQ(sent("messagepost").size(), 1u) << "no second post with the dead login";
+  EXPECT_NE(support->openDialog(), nullptr) << "the login form asks for a login";
+}
+
 TEST_F(SupportSceneTest, AValidLoginSendsTheWaitingFeedbackWithoutASecondTap) {
   support->messageBox->setText("Thanks");
   support->sendMessageCallback(nullptr);
