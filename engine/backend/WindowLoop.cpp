@@ -6,6 +6,7 @@
 
 #include "engine/backend/RenderTarget.h"
 #include "engine/backend/StopSignals.h"
+#include "engine/core/Log.h"
 #include "engine/runtime/Director.h"
 
 namespace engine {
@@ -40,7 +41,10 @@ class FullScreenKeys {
     held_ = key;
     if (!event.key.repeat) {
       const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-      SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        logf(LogLevel::Warn, "engine", "full screen: %s", SDL_GetError());
+      else
+        logf(LogLevel::Debug, "engine", "full screen %s", full ? "off" : "on");
     }
     return true;
   }
