@@ -1,6 +1,8 @@
 // The message service: the forum list and posting forum messages or feedback.
 #include "server/api/Handlers.h"
 
+#include <algorithm>
+
 namespace ornaly::api {
 namespace {
 
@@ -8,6 +10,10 @@ constexpr int kForum = 1;
 constexpr int kFeedback = 2;
 constexpr std::int64_t kMaxPage = 50;
 constexpr std::int64_t kMaxIndex = 1'000'000;
+// Pages are found by skipping the newer messages, so a page's work grows with
+// its index: only the newest 10,000 (a thousand pages of ten) are reachable,
+// and past them the list ends as it would at the oldest message.
+constexpr std::int64_t kMaxDepth = 10'000;
 
 std::string checkedGame(Call& call) {
   std::string game = call.in.text("game", 32);
@@ -28,6 +34,8 @@ Response messages(Call& call) {
   if (type != kForum) return failure(403, "only forum messages are listed");
   Answer answer("success");
   answer.beginArray("itemlist");
+  count = std::min(count, std::max<std::int64_t>(0, kMaxDepth - index));
+  if (count == 0) return success(answer);
   for (const auto& m : call.store().listMessages(game, kForum, index, static_cast<int>(count))) {
     answer.row().add("name", m.name).add("msg", m.text).add("pid", m.alias).addInt("thid", m.thid).addInt("id", m.id);
   }

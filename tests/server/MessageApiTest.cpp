@@ -47,6 +47,32 @@ TEST(MessageApi, ForumListsOnlyForumMessagesNewestFirstWithAliases) {
   EXPECT_TRUE(doubles.ok()) << doubles.body;
 }
 
+TEST(MessageApi, OnlyTheNewestTenThousandMessagesArePagedSoNoPageScansMore) {
+  TestServer server;
+  server.createAccount("annie", "secret1", "", "Ann");
+  auto account = server.store().findAccountByUid("annie");
+  ASSERT_TRUE(account);
+  for (int i = 0; i < 10'020; ++i) {
+    ASSERT_TRUE(server.store().addMessage({"967390", 1, 0, account->id, "Ann", "m" + std::to_string(i), i}));
+  }
+  const struct {
+    int index;
+    std::size_t rows;
+    const char* first;  // newest message of the page
+  } pages[] = {
+      {0, 10, "m10019"}, {9'980, 10, "m39"}, {9'995, 5, "m24"}, {10'000, 0, nullptr}, {500'000, 0, nullptr},
+  };
+  for (const auto& page : pages) {
+    Reply r = server.post("/Message.svc/Rest/messages", listBody(1, page.index, 10));
+    ASSERT_TRUE(r.ok()) << page.index << ": " << r.body.substr(0, 200);
+    ASSERT_EQ(r.json["itemlist"].Size(), page.rows) << page.index;
+    if (page.first) {
+      EXPECT_STREQ(r.json["itemlist"][0]["msg"].GetString(), page.first) << page.index;
+    }
+  }
+  EXPECT_EQ(server.post("/Message.svc/Rest/messages", listBody(1, 1'000'001, 10)).http, 400) << "as before";
+}
+
 TEST(MessageApi, PostingNeedsALoginAndALimitedMessage) {
   TestServer server([](config::Settings& s) { s.messageMax = 20; });
   server.createAccount("annie", "secret1", "", "Ann");

@@ -4,7 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace ornaly::testing {
 namespace {
@@ -87,6 +90,32 @@ TEST(SqliteStore, AStoreOfANewerServerIsRefusedAndKept) {
     sqlite3_close(raw);
   }
   EXPECT_FALSE(store::openSqliteStore(path));
+}
+
+TEST(SqliteStore, ReadsGoOnWhileAWriteWaits) {
+  TempDir dir;
+  const std::string path = dir.file("ornaly.db");
+  auto db = store::openSqliteStore(path);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->addDevice("orvane", "k0", "a0", 1));
+  // Another process holds the database's write lock: the store's next write
+  // waits for it, holding the store's own lock meanwhile.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    db->addDevice("orvane", "k1", "a1", 2);
+    written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A read needs neither lock (WAL readers read beside the writer).
+  EXPECT_TRUE(db->findDevice("k0"));
+  EXPECT_FALSE(written.load()) << "the read was answered while the write still waited";
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  writer.join();
+  EXPECT_TRUE(db->findDevice("k1"));
 }
 
 TEST(SqliteStore, AMissingFolderIsAClearFailure) {
