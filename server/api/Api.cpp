@@ -13,11 +13,15 @@
 namespace ornaly::api {
 namespace {
 
+// How long a route's work takes: slow ones hash or verify a password.
+enum class Cost { quick, hashesPassword };
+
 struct Route {
   const char* command;
   const char* path;
   Handler handler;
   config::RateLimit config::Settings::*limit;  // nullptr: no per-client limit
+  Cost cost = Cost::quick;
 };
 
 const Route kRoutes[] = {
@@ -31,11 +35,11 @@ const Route kRoutes[] = {
     {"restore", "/Score.svc/Rest/restore", &restore, nullptr},
     {"coins", "/users.svc/Rest/coins", &coins, nullptr},
     {"coinsupdate", "/users.svc/Rest/credits", &coinsupdate, &config::Settings::coinsupdateLimit},
-    {"login", "/users.svc/Rest/valid1", &login, &config::Settings::loginLimit},
+    {"login", "/users.svc/Rest/valid1", &login, &config::Settings::loginLimit, Cost::hashesPassword},
     {"pwdreset", "/users.svc/Rest/password1", &pwdreset, &config::Settings::pwdresetLimit},
-    {"account", "/users.svc/Rest/account1", &account, &config::Settings::accountLimit},
+    {"account", "/users.svc/Rest/account1", &account, &config::Settings::accountLimit, Cost::hashesPassword},
     {"profile", "/users.svc/Rest/profile1", &profile, nullptr},
-    {"updateprofile", "/users.svc/Rest/updateprofile1", &updateprofile, nullptr},
+    {"updateprofile", "/users.svc/Rest/updateprofile1", &updateprofile, nullptr, Cost::hashesPassword},
     {"messages", "/Message.svc/Rest/messages", &messages, nullptr},
     {"messagepost", "/Message.svc/Rest/message", &messagepost, &config::Settings::messagepostLimit},
 };
@@ -178,9 +182,7 @@ struct Api::Impl {
 
 bool hashesPasswords(std::string_view target) {
   std::size_t route = findRoute(target);
-  if (route >= kRouteCount) return false;
-  std::string_view command = kRoutes[route].command;
-  return command == "login" || command == "account" || command == "updateprofile";
+  return route < kRouteCount && kRoutes[route].cost == Cost::hashesPassword;
 }
 
 bool routed(std::string_view target) { return findRoute(target) != kOtherRoute; }
