@@ -140,10 +140,14 @@ class PostgresStore final : public Store {
   std::optional<std::string> accountBackup(AccountId account, std::string_view game) override {
     std::optional<std::string> data;
     read("accountBackup", [&](pqxx::work& t) {
-      auto r = t.exec_params(
-          "SELECT s.data FROM account_backups b JOIN scores s ON s.device = b.device "
-          "WHERE b.account = $1 AND b.game = $2 AND s.data <> ''",
-          account, std::string(game));
+      // As the SQLite backend: the best of the five latest device backups.
+      auto r = t.exec_params(R"sql(
+SELECT data FROM (
+  SELECT s.data, s.score, s.posted FROM account_devices d JOIN scores s ON s.device = d.device
+  WHERE d.account = $1 AND d.game = $2 AND s.data <> '' ORDER BY s.posted DESC, s.device DESC LIMIT 5) latest
+ORDER BY score DESC, posted DESC LIMIT 1
+)sql",
+                             account, std::string(game));
       if (!r.empty()) data = r[0][0].as<std::string>();
     });
     return data;

@@ -82,6 +82,18 @@ CREATE INDEX resets_account ON resets(account, used);
 };
 constexpr int kSchemaVersion = 1 + static_cast<int>(std::size(kMigrations));
 
+// The backup a restore brings back: of the latest backups of the account's
+// devices (the five most recent), the one with the highest score, the newest
+// of equals. A new device that backs up before it restores links its fresh,
+// empty progress to the account; this keeps the earlier device's backup
+// restorable. (The PostgreSQL backend asks the same with its placeholders.)
+constexpr const char* kAccountBackup = R"sql(
+SELECT data FROM (
+  SELECT s.data, s.score, s.posted FROM account_devices d JOIN scores s ON s.device = d.device
+  WHERE d.account = ?1 AND d.game = ?2 AND s.data <> '' ORDER BY s.posted DESC, s.device DESC LIMIT 5)
+ORDER BY score DESC, posted DESC LIMIT 1
+)sql";
+
 // Accounts with a busy coin day or many devices (the PostgreSQL backend asks
 // the same with its own placeholders).
 constexpr const char* kUnusualAccounts = R"sql(
@@ -311,9 +323,7 @@ class SqliteStore final : public Store {
 
   std::optional<std::string> accountBackup(AccountId account, std::string_view game) override {
     ReadLease db(*this);
-    Bound q = db->prepare(
-        "SELECT s.data FROM account_backups b JOIN scores s ON s.device = b.device "
-        "WHERE b.account = ? AND b.game = ? AND s.data <> ''", "accountBackup");
+    Bound q = db->prepare(kAccountBackup, "accountBackup");
     q.integer(1, account).text(2, game);
     if (!q.row()) return std::nullopt;
     return q.columnText(0);

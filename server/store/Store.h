@@ -220,9 +220,11 @@ class Store {
   // The stored backup blob; nullopt when there is none (or it is empty).
   virtual std::optional<std::string> deviceBackup(DeviceId device) = 0;
 
-  // Attaches a device's backup to an account for one game (replaces an
-  // earlier attachment; every device ever attached is remembered for the
-  // operator's audit); accountBackup follows it.
+  // Attaches a device's backup to an account for one game; every device ever
+  // attached is remembered. accountBackup answers, of the latest backups of
+  // the account's five most recently backed-up devices, the one with the
+  // highest score (the newest of equal ones): a new device that backs up
+  // before it restores cannot bury the progress of the old one.
   virtual bool linkBackup(AccountId account, std::string_view game, DeviceId device) = 0;
   virtual std::optional<std::string> accountBackup(AccountId account, std::string_view game) = 0;
 

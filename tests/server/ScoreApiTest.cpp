@@ -163,6 +163,24 @@ TEST(ScoreApi, BackupActivateRestoreRoundTrip) {
   EXPECT_EQ(restored.text("backup"), data);
 }
 
+TEST(ScoreApi, BackingUpANewDeviceBeforeRestoringKeepsTheOldBackupRestorable) {
+  TestServer server;
+  server.createAccount("annie", "secret1");
+  std::string pid = server.login("annie", "secret1");
+  const std::string progress = "eyJzY29yZSI6NTAwMDAuMH0=";
+  std::string old = server.registerDevice();
+  ASSERT_TRUE(server.post("/Score.svc/Rest/backup", backupBody(old, "Ann", 50000, progress)).ok());
+  ASSERT_TRUE(server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + old + R"(","pid":")" + pid + R"("})").ok());
+  // The new phone: Backup Score first, with its fresh record, then Restore.
+  std::string fresh = server.registerDevice();
+  server.advance(60);
+  ASSERT_TRUE(server.post("/Score.svc/Rest/backup", backupBody(fresh, "Ann", 1000, "eyJzY29yZSI6MTAwMC4wfQ==")).ok());
+  ASSERT_TRUE(server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + fresh + R"(","pid":")" + pid + R"("})").ok());
+  Reply restored = server.post("/Score.svc/Rest/restore", R"({"game":"orvane","pid":")" + pid + R"("})");
+  ASSERT_TRUE(restored.ok()) << restored.body;
+  EXPECT_EQ(restored.text("backup"), progress);
+}
+
 TEST(ScoreApi, PostScoreKeepsTheDisplayFields) {
   TestServer server;
   std::string did = server.registerDevice();

@@ -78,6 +78,27 @@ TEST_P(StoreSuite, AccountBackupFollowsTheLinkedDevice) {
   EXPECT_FALSE(db().accountBackup(acc, "other"));
 }
 
+TEST_P(StoreSuite, ARestoreTakesTheBestOfTheLatestDeviceBackups) {
+  AccountId acc = makeAccount(db(), "ann", "p1");
+  std::vector<DeviceId> devices;
+  for (int d = 0; d < 7; ++d) {
+    devices.push_back(*db().addDevice("orvane", "k" + std::to_string(d), "a" + std::to_string(d), 1));
+  }
+  auto backUp = [&](int d, double score, const char* data, std::int64_t at) {
+    ASSERT_TRUE(db().saveScore(devices[d], {"n", "c", "k", score, data, at}));
+    ASSERT_TRUE(db().linkBackup(acc, "orvane", devices[d]));
+  };
+  backUp(0, 50000, "OLD=", 10);
+  backUp(1, 1000, "NEW=", 20);  // a new device backs up its fresh progress before restoring
+  EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "OLD=") << "the old device's progress stays restorable";
+  backUp(1, 60000, "MORE", 30);
+  EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "MORE") << "until the new device has more";
+  backUp(1, 60000, "SAME", 40);
+  EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "SAME") << "a device's latest backup replaces its earlier one";
+  for (int d = 2; d < 7; ++d) backUp(d, 100, "FEW=", 50 + d);
+  EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "FEW=") << "only the five latest devices count";
+}
+
 TEST_P(StoreSuite, UserNamesAreUniqueIgnoringCase) {
   AccountId id = makeAccount(db(), "Ann", "p1", "Ann@Example.org");
   EXPECT_FALSE(db().createAccount({"ann", "h", "x@example.org", "n", "p2", 1}));
