@@ -13,8 +13,9 @@
 namespace ornaly::api {
 namespace {
 
-// How long a route's work takes: slow ones hash or verify a password.
-enum class Cost { quick, hashesPassword };
+// How long a route's work takes: slow ones hash or verify a password, or
+// wait out a time floor, and run off the connection threads.
+enum class Cost { quick, slow };
 
 struct Route {
   const char* command;
@@ -35,11 +36,11 @@ const Route kRoutes[] = {
     {"restore", "/Score.svc/Rest/restore", &restore, nullptr},
     {"coins", "/users.svc/Rest/coins", &coins, nullptr},
     {"coinsupdate", "/users.svc/Rest/credits", &coinsupdate, &config::Settings::coinsupdateLimit},
-    {"login", "/users.svc/Rest/valid1", &login, &config::Settings::loginLimit, Cost::hashesPassword},
-    {"pwdreset", "/users.svc/Rest/password1", &pwdreset, &config::Settings::pwdresetLimit},
-    {"account", "/users.svc/Rest/account1", &account, &config::Settings::accountLimit, Cost::hashesPassword},
+    {"login", "/users.svc/Rest/valid1", &login, &config::Settings::loginLimit, Cost::slow},
+    {"pwdreset", "/users.svc/Rest/password1", &pwdreset, &config::Settings::pwdresetLimit, Cost::slow},
+    {"account", "/users.svc/Rest/account1", &account, &config::Settings::accountLimit, Cost::slow},
     {"profile", "/users.svc/Rest/profile1", &profile, nullptr},
-    {"updateprofile", "/users.svc/Rest/updateprofile1", &updateprofile, nullptr, Cost::hashesPassword},
+    {"updateprofile", "/users.svc/Rest/updateprofile1", &updateprofile, nullptr, Cost::slow},
     {"messages", "/Message.svc/Rest/messages", &messages, nullptr},
     {"messagepost", "/Message.svc/Rest/message", &messagepost, &config::Settings::messagepostLimit},
 };
@@ -182,7 +183,7 @@ struct Api::Impl {
 
 bool hashesPasswords(std::string_view target) {
   std::size_t route = findRoute(target);
-  return route < kRouteCount && kRoutes[route].cost == Cost::hashesPassword;
+  return route < kRouteCount && kRoutes[route].cost == Cost::slow;
 }
 
 bool routed(std::string_view target) { return findRoute(target) != kOtherRoute; }

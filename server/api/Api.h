@@ -47,8 +47,8 @@ struct Services {
 
 inline constexpr std::size_t kBodyLimit = 64 * 1024;
 
-// Routes that hash or verify a password (slow by design): the HTTP server
-// runs them off its connection threads.
+// Routes that are slow by design (they hash or verify a password, or wait out
+// a time floor): the HTTP server runs them off its connection threads.
 bool hashesPasswords(std::string_view target);
 // Whether the dispatcher answers this target (a route, /health, /metrics);
 // the HTTP front serves files only for the others.

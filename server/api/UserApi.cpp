@@ -4,6 +4,8 @@
 #include "server/log/ServerLog.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace ornaly::api {
 namespace {
@@ -163,6 +165,10 @@ Response login(Call& call) {
 }
 
 Response pwdreset(Call& call) {
+  // Whatever the address, the answer leaves no sooner than this after the
+  // request came: what is left of a difference in work (a known address
+  // stores its links) cannot be timed from outside.
+  const auto answerAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
   std::string email = secret(call, "email", kEmailMax);
   if (!call.in.ok()) return invalid(call);
   // Addresses are not unique: every account with this one gets a link of its
@@ -188,6 +194,7 @@ Response pwdreset(Call& call) {
     if (account) links.push_back(std::move(link));
   }
   if (!call.store().addResets(now, links)) return unavailable();
+  std::this_thread::sleep_until(answerAt);
   return success();
 }
 

@@ -135,14 +135,14 @@ TEST(BadInput, RateLimitsFollowTheForwardedClientOnlyBehindATrustedProxy) {
   EXPECT_EQ(devkey(direct, "3.3.3.3"), 429) << "an untrusted peer cannot pick its own address";
 }
 
-TEST(BadInput, OnlyThePasswordRoutesAreSentToTheSlowPool) {
+TEST(BadInput, OnlyTheSlowRoutesAreSentToTheSlowPool) {
   const struct {
     const char* target;
     bool slow;
   } cases[] = {
       {"/users.svc/Rest/valid1", true},         {"/users.svc/Rest/account1", true},
       {"/users.svc/Rest/updateprofile1", true}, {"/users.svc/Rest/valid1?x=1", true},
-      {"/users.svc/Rest/password1", false},     {"/users.svc/Rest/credits", false},
+      {"/users.svc/Rest/password1", true},      {"/users.svc/Rest/credits", false},
       {"/Score.svc/Rest/backup", false},        {"/health", false},
       {"/nowhere", false},
   };
