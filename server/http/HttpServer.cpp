@@ -45,8 +45,9 @@ using TlsStream = ssl::stream<Socket>;
 
 constexpr std::uint32_t kHeaderLimit = 16 * 1024;
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
-constexpr auto kSweepInterval = std::chrono::milliseconds(250);  // how often deadlines are checked
-constexpr std::size_t kPipelinedAnswerBytes = 64 * 1024;         // answers gathered before a write
+constexpr auto kSweepInterval = std::chrono::milliseconds(250);         // how often deadlines are checked
+constexpr auto kStoppingSweepInterval = std::chrono::milliseconds(10);  // and in a stop, for the last connections
+constexpr std::size_t kPipelinedAnswerBytes = 64 * 1024;                // answers gathered before a write
 constexpr std::size_t kReadSize = 8 * 1024;
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
@@ -163,14 +164,21 @@ class SessionBase {
 // (touched only from that thread). Time limits are kept by one sweep over
 // the connections a few times a second rather than a timer armed and
 // cancelled around every read and write.
+//
+// The sweep goes on through a stop, so the connections still finishing an
+// answer keep their time limits, and ends once the last of them is gone:
+// then nothing is left on the io_context and its thread returns. (Cancelling
+// the timer instead would not end it: a tick already due when the stop
+// comes runs without an error and arms the next one.)
 struct Worker {
   asio::io_context io{1};
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard{io.get_executor()};
   std::vector<std::weak_ptr<SessionBase>> sessions;
   asio::steady_timer sweeper{io};
+  bool stopping = false;
 
   void sweep() {
-    sweeper.expires_after(kSweepInterval);
+    sweeper.expires_after(stopping ? kStoppingSweepInterval : kSweepInterval);
     sweeper.async_wait([this](beast::error_code ec) {
       if (ec) return;
       auto now = SteadyClock::now();
@@ -178,8 +186,20 @@ struct Worker {
       for (auto& weak : sessions) {
         if (auto session = weak.lock()) session->expireIfLate(now);
       }
+      if (stopping && sessions.empty()) return;
       sweep();
     });
+  }
+
+  // No new request on this thread's connections: the waiting ones close, the
+  // busy ones once their answer is written.
+  void stop() {
+    stopping = true;
+    for (auto& weak : sessions) {
+      if (auto session = weak.lock()) session->stopWhenIdle();
+    }
+    guard.reset();
+    sweep();  // at the stopping pace, so the thread ends soon after its last connection
   }
 };
 
@@ -196,7 +216,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     socket().non_blocking(true, ignored);  // writtenAtOnce() must never wait
     if constexpr (isTls) {
       deadline_ = SteadyClock::now() + shared_.headerTimeout;
+      reading_ = true;  // waits on the client as a read does: a stop closes it
       stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
+        self->reading_ = false;
         if (ec) return self->close();
         self->process();
       });
@@ -670,15 +692,7 @@ struct HttpServer::Impl {
       acceptor->close(ignored);
       retry->cancel();
     });
-    for (auto& worker : workers) {
-      asio::post(worker->io, [w = worker.get()] {
-        for (auto& weak : w->sessions) {
-          if (auto session = weak.lock()) session->stopWhenIdle();
-        }
-        w->sweeper.cancel();
-        w->guard.reset();
-      });
-    }
+    for (auto& worker : workers) asio::post(worker->io, [w = worker.get()] { w->stop(); });
   }
 
   ServerOptions options;

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "game/online/JSONX.h"
 #include "tests/server/HttpClient.h"
@@ -111,10 +113,22 @@ ServerProcess::ServerProcess() : folder_(privateFolder("ornaly-e2e-server")) {
   if (lines) std::fclose(lines);
 }
 
+// A server that has not ended 10 s after SIGTERM hangs (its stop finishes
+// the requests in flight, which take far less here): it is killed and the
+// test fails, instead of the whole test waiting for ctest's time-out.
 ServerProcess::~ServerProcess() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      ADD_FAILURE() << "ornaly-server did not stop within 10 s of SIGTERM; killed";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::map<std::string, std::string> ServerProcess::call(const std::string& path, const std::string& body) const {

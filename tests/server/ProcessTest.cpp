@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sqlite3.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
@@ -350,6 +354,97 @@ TEST(Process, RelativePathsAreTakenFromTheSettingsFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(modeOf(dir.file("state")), 0700u) << "made beside the settings file";
   EXPECT_TRUE(std::ifstream(dir.file("state/ornaly.db")));
+}
+
+std::string devidRequest() { return gameRequest("/Score.svc/Rest/devid", R"({"game":"orvane"})", kCredential); }
+
+// A connection to the server that has sent `bytes` and stays open; -1 when
+// it could not connect.
+int openConnection(int port, const std::string& bytes) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the server closed the connection within a second (what it sent
+// before is read past).
+bool closedByServer(int fd) {
+  char chunk[4096];
+  for (int i = 0; i < 100; ++i) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    if (::recv(fd, chunk, sizeof chunk, 0) <= 0) return true;
+  }
+  return false;
+}
+
+// A stop closes the connections that wait for a request, however far they
+// got into it, and ends every thread: start-then-TERM, again and again, with
+// such connections open. Each stop is bounded (a hung stop fails here within
+// seconds, and the child is killed).
+TEST(Process, SigtermEndsWithIdleAndHalfSentConnectionsOpen) {
+  TempDir dir;
+  const std::string devid = devidRequest();
+  const std::string waiting[] = {
+      "",                                 // connected, nothing sent
+      devid.substr(0, 20),                // half a head
+      devid.substr(0, devid.size() - 5),  // the head and half the body
+  };
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    std::unique_ptr<Child> server;
+    int port = start(server, dir);
+    ASSERT_GT(port, 0) << "cycle " << cycle;
+    std::vector<int> open;
+    int kept = openConnection(port, devid);  // answered (before the stop or by it), kept alive
+    ASSERT_GE(kept, 0);
+    open.push_back(kept);
+    for (const auto& bytes : waiting) {
+      int fd = openConnection(port, bytes);
+      ASSERT_GE(fd, 0);
+      open.push_back(fd);
+    }
+    // Now and then right away, else once a sweep of the connections is due.
+    std::this_thread::sleep_for(std::chrono::milliseconds(cycle % 4 * 90));
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->wait(5), 0) << "cycle " << cycle << ": the stop did not end";
+    for (int fd : open) {
+      EXPECT_TRUE(closedByServer(fd)) << "cycle " << cycle;
+      ::close(fd);
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// A connection thread held up by the store (here a lock another program
+// holds on the database) while the signal comes, and past a sweep of its
+// connections: the request is still answered, and then the process ends.
+TEST(Process, SigtermEndsAfterAConnectionThreadWasHeldUp) {
+  TempDir dir;
+  std::unique_ptr<Child> server;
+  int port = start(server, dir);
+  ASSERT_GT(port, 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("data/ornaly.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  HttpAnswer answer;
+  std::thread request([&] { answer = httpExchange(port, devidRequest()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  server->signal(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  request.join();
+  EXPECT_EQ(answer.status, 200) << "the request in flight is finished";
+  EXPECT_EQ(server->wait(5), 0) << "the stop did not end";
 }
 
 }  // namespace
