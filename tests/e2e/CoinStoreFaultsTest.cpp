@@ -30,6 +30,9 @@ constexpr const char* kAmount = "tap 400 880\n";
 constexpr const char* kOnTheMachine = "until state.screen=gameScene 10\n";
 // The operation's outcome is known (settled, refused or still pending).
 constexpr const char* kSettled = "until state.cashWaiting=false 10\n";
+// The store's status line is shared with the background backup's answers,
+// which may overwrite the error a frame later: dump on the frame it shows.
+constexpr const char* kConnectionError = "until \"Error! unable to connect\" 10\n";
 constexpr const char* kSignUpAndLogin =
     "tap 290 954\nframes 2\n"
     "tap 400 595\ntype Cas Player\n"
@@ -129,7 +132,7 @@ TEST_F(CoinStoreFaults, EveryLostAnswerAndKillIsSettledOnceAndNothingIsMadeOrLos
   proxy_.setLatency(0);
   proxy_.queueCoinFates({Fate::DropAfter});
   {
-    auto run = runGame(operation(kCashOut, "1000") + kSettled + "dump @DATA@/dropped\n" + kCashOut +
+    auto run = runGame(operation(kCashOut, "1000") + kSettled + kConnectionError + "dump @DATA@/dropped\n" + kCashOut +
                            "until state.cashPending=false 10\ndump @DATA@/again\nquit\n",
                        proxy_.url(), &server_, data_);
     ASSERT_EQ(run.status, 0) << run.output;
