@@ -176,6 +176,10 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
       {"frames", 1, 1, "frames N", "run N frames of 1/60 s", &ScriptDriver::framesCommand},
       {"wait", 1, 1, "wait S", "run S seconds of frames (game time)", &ScriptDriver::waitCommand},
       {"sleep", 1, 1, "sleep S", "run frames in real time for S seconds (at most 60)", &ScriptDriver::sleepCommand},
+      {"stall", 1, 1, "stall S",
+       "hold still for S seconds of real time (at most 60), running no frame: a test kills the game there, "
+       "between two frames",
+       &ScriptDriver::stallCommand},
       {"until", 2, 2, "until CONDITION S",
        "run frames in real time until CONDITION holds, an error after S seconds (at most 120); CONDITION is "
        "TEXT (a visible text contains it), state.KEY=VALUE or state.KEY!=VALUE (the screen's state)",
@@ -284,6 +288,17 @@ bool ScriptDriver::sleepCommand(const Line& line, std::string& error) {
     return false;
   }
   realTimeFrames(n[0], nullptr);
+  return true;
+}
+
+bool ScriptDriver::stallCommand(const Line& line, std::string& error) {
+  std::vector<double> n;
+  if (!numbers(line, n, error)) return false;
+  if (n[0] < 0 || n[0] > kMostSleepSeconds) {
+    error = "stall: not a time from 0 to 60 seconds: " + line.words[1];
+    return false;
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(n[0]));
   return true;
 }
 

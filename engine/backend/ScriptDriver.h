@@ -55,6 +55,7 @@ class ScriptDriver {
   bool framesCommand(const Line& line, std::string& error);
   bool waitCommand(const Line& line, std::string& error);
   bool sleepCommand(const Line& line, std::string& error);
+  bool stallCommand(const Line& line, std::string& error);
   bool untilCommand(const Line& line, std::string& error);
   bool tapCommand(const Line& line, std::string& error);
   bool dragCommand(const Line& line, std::string& error);

@@ -54,15 +54,25 @@ SpinResult payLines(const SymbolGrid& grid, int lines, int bet, float& progressi
   return spin;
 }
 
-SpinResult determinWin(const SymbolGrid& grid, int lines, int bet, float& progressiveJackpot) {
+GrowthDraws drawGrowth(const SymbolGrid& grid, int lines, int bet, float progressiveJackpot) {
+  if (payLines(grid, lines, bet, progressiveJackpot).jackpotWon) return {};
+  const uint32_t r1 = engine::random32();
+  const uint32_t r2 = engine::random32();
+  return {r1, r2};
+}
+
+SpinResult determinWin(const SymbolGrid& grid, int lines, int bet, float& progressiveJackpot,
+                       const GrowthDraws& draws) {
   SpinResult spin = payLines(grid, lines, bet, progressiveJackpot);
   if (!spin.jackpotWon) {
-    const uint32_t r1 = engine::random32();
-    const uint32_t r2 = engine::random32();
-    spin.jackpotIncrement = jackpotIncrement(spin.lineCount, bet, r1, r2);
+    spin.jackpotIncrement = jackpotIncrement(spin.lineCount, bet, draws.r1, draws.r2);
     progressiveJackpot = std::min(progressiveJackpot + spin.jackpotIncrement, kJackpotCeiling);
   }
   return spin;
+}
+
+SpinResult determinWin(const SymbolGrid& grid, int lines, int bet, float& progressiveJackpot) {
+  return determinWin(grid, lines, bet, progressiveJackpot, drawGrowth(grid, lines, bet, progressiveJackpot));
 }
 
 float sanitizedJackpot(float stored) {

@@ -56,8 +56,21 @@ constexpr float jackpotIncrement(int lines, int bet, uint32_t r1, uint32_t r2) {
   return static_cast<float>(lines * bet) / 17.0f + static_cast<float>(bonus);
 }
 
-// The whole evaluation as the machine runs it: payLines, then (only when no
-// jackpot paid) two draws of engine::random32() for the growth, r1 first.
+// The two draws of the jackpot's growth, r1 first.
+struct GrowthDraws {
+  uint32_t r1 = 0;
+  uint32_t r2 = 0;
+};
+
+// The draws an evaluation takes: two of engine::random32() when no jackpot
+// pays, none (zeros) when one does. Drawn as a spin starts, they are kept with
+// it, so the spin evaluates the same whenever it is finished.
+GrowthDraws drawGrowth(const SymbolGrid& grid, int lines, int bet, float progressiveJackpot);
+
+// payLines, then (only when no jackpot paid) the growth from the draws.
+SpinResult determinWin(const SymbolGrid& grid, int lines, int bet, float& progressiveJackpot,
+                       const GrowthDraws& draws);
+// The whole evaluation with its draws taken now.
 SpinResult determinWin(const SymbolGrid& grid, int lines, int bet, float& progressiveJackpot);
 
 // Bounds a jackpot read from storage: anything not finite, negative or above

@@ -64,6 +64,7 @@ bool gameScene::init() {
   hideShowHold(0);
 
   restoreJackpot();
+  settlePendingSpin();
   showJackpotText();
   jackpotBanner->setVisible(false);
   schedule(&gameScene::updateJackpotTime, kBannerSeconds);

@@ -5,7 +5,9 @@
 // disables the controls and spins every reel that is not held; each reel
 // reports its arrival through spinDone, and when all nine are at rest the
 // machine evaluates on the next frame (FindWin), re-enables the controls and
-// offers holds or nudges. The rules themselves (charging, line wins, jackpot,
+// offers holds or nudges. A spin or nudge is kept in the store from its start
+// to its payment (slot::PendingSpin), so one cut short by a killed game is
+// finished at the next start. The rules themselves (charging, line wins, jackpot,
 // offers, events) are the plain functions of game/slot; this screen presents
 // them.
 //
@@ -13,10 +15,11 @@
 // gameSceneLayout.cpp (initGame11), gameSceneSpin.cpp (spin cycle),
 // gameSceneEvaluation.cpp (determinWin and the per-spin events),
 // gameSceneHolds.cpp (holds and nudges), gameSceneJackpot.cpp (jackpot banner
-// and the win signs). Screens that live elsewhere are opened through
+// and the win signs), gameSceneJournal.cpp (the spin in flight in the store). Screens that live elsewhere are opened through
 // machineScreens() (MachineScreens.h).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "engine/scene/Scene.h"
 #include "game/slot/HoldsAndNudges.h"
 #include "game/slot/MachineScreens.h"
+#include "game/slot/PendingSpin.h"
 #include "game/slot/SelectLineScene.h"
 #include "game/slot/SpinEvaluation.h"
 #include "game/slot/shapeItem.h"
@@ -72,7 +76,11 @@ class gameScene : public GraphicsBase {
   // --- evaluation ----------------------------------------------------------------
   // The nine symbols shown, row 0 the top row.
   slot::SymbolGrid shownSymbols() const;
+  // Evaluates what the reels show at the current stake, with its draws taken now.
   void determinWin();
+  // Pays the spin, shows its wins and saves the paid record with the spin's
+  // journal entry cleared, in one store transaction.
+  void determinWin(const slot::PendingSpin& spin);
   void animateBetLine(float dt);
 
   // --- holds, nudges, jackpot ------------------------------------------------------
@@ -143,6 +151,8 @@ class gameScene : public GraphicsBase {
   engine::Sprite* spinCover = nullptr;
   engine::Sprite* freeSpinsSign = nullptr;
   int32_t bannerTicks = 0;
+  // The spin or nudge under way, from its start to its evaluation.
+  std::optional<slot::PendingSpin> spinInFlight;
 
   // Credits paid by the last evaluation, and the lines (1..8) that paid.
   int32_t lastWin = 0;
@@ -159,11 +169,19 @@ class gameScene : public GraphicsBase {
   static constexpr float kLineShowSeconds = 0.5f;
   static constexpr float kFlashSeconds = 0.15f;
   static constexpr float kBannerSeconds = 8.0f;
-  static constexpr int kSaveEvery = 6;
 
  private:
   void restoreJackpot();
-  void storeJackpot();
+  bool storeJackpot();
+  // The spin whose reels were just set moving, at the current stake.
+  slot::PendingSpin spinFromReels() const;
+  // Saves the record, the jackpot and the spin in flight in one transaction.
+  void journalSpin(const slot::PendingSpin& spin);
+  // A spin cut short in an earlier run is shown on the reels and paid once;
+  // a damaged entry is moved aside and pays nothing.
+  void settlePendingSpin();
+  // Pays, shows and saves the spin, without its sound and per-spin events.
+  slot::SpinResult payAndShow(const slot::PendingSpin& spin);
   void showRankDisplays();
   void showFreeSpinDisplays();
   void refuseSpin();

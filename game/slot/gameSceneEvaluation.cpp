@@ -1,5 +1,9 @@
 // The evaluation after every spin or nudge: the pure determinWin over the nine
 // symbols, then what the screen shows and the events tied to the spin counter.
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/platform/KeyValueStore.h"
 #include "game/host/JavaInvoke.h"
 #include "game/ui/ScreenText.h"
 #include "game/slot/SpinEvents.h"
@@ -17,15 +21,28 @@ constexpr int kRankPushEvery = 35;
 }  // namespace
 
 void gameScene::determinWin() {
+  const slot::PendingSpin spin = spinFromReels();
+  determinWin(spin);
+}
+
+void gameScene::determinWin(const slot::PendingSpin& spin) {
+  const slot::SpinResult result = payAndShow(spin);
+  if (const char* sound = slot::winSoundFor(result)) gameSound::playEffect(sound);
+  runPerSpinEvents();
+}
+
+slot::SpinResult gameScene::payAndShow(const slot::PendingSpin& pending) {
   gameData& record = *gameData::getData();
   freeSpinsWon = false;
   jackpotWon = false;
   wonLastSpin = 0;
-  const int lines = static_cast<int>(lineOverlays.size());
-  const slot::SpinResult spin = slot::determinWin(shownSymbols(), lines, record.bet, ProgressiveJackpot);
+  const slot::SpinResult spin = pending.evaluate(ProgressiveJackpot);
 
   winLines.clear();
-  for (int n = 1; n <= lines; ++n) {
+  // The overlays are the played lines; a spin of more lines than are shown
+  // (only a restored one could be) is paid in full all the same.
+  const int shown = std::min(spin.lineCount, static_cast<int>(lineOverlays.size()));
+  for (int n = 1; n <= shown; ++n) {
     SelectLineScene& overlay = *lineOverlays[static_cast<size_t>(n - 1)];
     const slot::LineWin& line = spin.line(n);
     overlay.isWinning = spin.lineWon(n);
@@ -46,12 +63,6 @@ void gameScene::determinWin() {
   }
 
   record.score += spin.total;
-  // A paid jackpot is stored at once, with the credits it paid: a restart
-  // must neither bring it back nor lose it.
-  if (jackpotWon) {
-    storeJackpot();
-    record.save();
-  }
   updateLabelText(creditsDisplay, record.score, 10);
   winDisplay->setString(countText(spin.total));
   lastWin = spin.total;
@@ -67,8 +78,15 @@ void gameScene::determinWin() {
     }
     if (jackpotWon) jackpotSign->setVisible(true);
   }
-  if (const char* sound = slot::winSoundFor(spin)) gameSound::playEffect(sound);
-  runPerSpinEvents();
+  // The paid record, the jackpot after this spin and the end of the spin's
+  // journal entry reach the store together: a restart neither pays the spin
+  // again nor loses what it paid.
+  spinInFlight.reset();
+  auto& store = engine::KeyValueStore::shared();
+  const bool saved =
+      store.transaction([&] { return record.save() && storeJackpot() && store.erase(slot::PendingSpin::kStoreKey); });
+  if (!saved) engine::logf(engine::LogLevel::Error, "gameScene", "the paid spin was not saved");
+  return spin;
 }
 
 void gameScene::showFreeSpinDisplays() {

@@ -61,6 +61,8 @@ void gameScene::holdCallback(engine::MenuItemImage* button, int column) {
       setEnabled(false);
       wheelLayer::gamescene = this;
       reelRows[1][static_cast<size_t>(column - 1)]->nudge();
+      // Paid at the stake of the spin it follows (a change of it withdraws the offer).
+      journalSpin(spinFromReels());
       break;
     case slot::HoldTap::kIgnore: break;
   }

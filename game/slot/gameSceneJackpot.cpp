@@ -22,10 +22,10 @@ void gameScene::restoreJackpot() {
   ProgressiveJackpot = slot::restoreJackpot(storedAt, storedValue, wholeSecondsNow());
 }
 
-void gameScene::storeJackpot() {
+bool gameScene::storeJackpot() {
   auto& store = engine::KeyValueStore::shared();
-  store.setDouble("pjack", wholeSecondsNow());
-  store.setFloat("jackval", ProgressiveJackpot);
+  return store.transaction(
+      [&] { return store.setDouble("pjack", wholeSecondsNow()) && store.setFloat("jackval", ProgressiveJackpot); });
 }
 
 void gameScene::showJackpotText() {

@@ -46,6 +46,8 @@ void gameScene::spinCallback(engine::Ref* /*sender*/) {
       }
       reelRows[r][c]->spin();
     }
+  // From here to its evaluation the spin is in the store with the stake it took.
+  journalSpin(spinFromReels());
   gameSound::playMusic(1);
 }
 
@@ -70,9 +72,13 @@ void gameScene::spinDone() {
 
 void gameScene::FindWin(float /*dt*/) {
   engine::Audio::getInstance()->stopBackgroundMusic();
-  determinWin();
+  if (spinInFlight) {
+    const slot::PendingSpin spin = *spinInFlight;
+    determinWin(spin);
+  } else {
+    determinWin();
+  }
   setEnabled(true);
-  if (spinCounter % kSaveEvery == 0) gameData::getData()->save();
   betLineIndex = 0;
   schedule(&gameScene::animateBetLine, kLineShowSeconds);
   flashCount = 8;

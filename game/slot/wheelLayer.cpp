@@ -75,6 +75,17 @@ void wheelLayer::nudge() {
   startMove(kNudgeSeconds);
 }
 
+void wheelLayer::restOn(int symbol) {
+  if (!table) return;
+  for (int index = 0; index < itemCount; ++index) {
+    if (strip[static_cast<size_t>(index)]->itemIndex != symbol) continue;
+    stopped = true;
+    shownIndex = index;
+    table->setContentOffset(engine::Vec2(0, -static_cast<float>(cellHeight * (itemCount - 1 - index))));
+    return;
+  }
+}
+
 void wheelLayer::scrollViewDidScroll(engine::ScrollView* /*view*/) {
   // An arrival is the step that ends the move, which the table takes exactly
   // at its target; the steps on the way and the jumps made at rest are not.

@@ -31,6 +31,9 @@ class wheelLayer : public GraphicsBase, public engine::TableViewDataSource, publ
   // A reel still moving first finishes its running scroll (and reports it).
   void spin();
   void nudge();
+  // Brings the reel to rest showing `symbol` (an itemIndex of its strip), as
+  // a spin cut short in an earlier run came to rest; no arrival is reported.
+  void restOn(int symbol);
 
   // The symbol in the window at rest (what pays); while the reel moves, the
   // one it will come to rest on.

@@ -206,14 +206,20 @@ TEST_F(SlotMachine, ADialogOverTheMachineBlocksEveryButtonBeneath) {
   EXPECT_TRUE(m->spinning);
 }
 
-TEST_F(SlotMachine, TheRecordIsSavedAfterEverySixthEvaluationAndOnBack) {
+TEST_F(SlotMachine, TheRecordIsSavedAsEverySpinStartsAndIsPaidAndOnBack) {
   gameScene* m = startMachine();
   auto& store = engine::KeyValueStore::shared();
   for (int spin = 1; spin <= 5; ++spin) {
-    tapSpin();
-    frames(kSpinFrames);
     SCOPED_TRACE(spin);
-    EXPECT_EQ(store.getDouble("games", -1), spin == 5 ? 5 : -1);
+    tapSpin();
+    // The stake taken and the spin counted are stored with the spin in flight.
+    EXPECT_EQ(store.getDouble("games", -1), spin);
+    EXPECT_DOUBLE_EQ(store.getDouble("score", -1), gameData::getData()->score);
+    EXPECT_TRUE(store.has("spinpending"));
+    frames(kSpinFrames);
+    // Paid and stored, the spin's entry gone with it.
+    EXPECT_DOUBLE_EQ(store.getDouble("score", -1), gameData::getData()->score);
+    EXPECT_FALSE(store.has("spinpending"));
   }
   EXPECT_EQ(m->spinCounter, 6);
   tapSpin();
