@@ -35,7 +35,8 @@ std::string PendingSpin::text() const {
 
 std::optional<PendingSpin> PendingSpin::read(const std::string& text) {
   rapidjson::Document doc;
-  doc.Parse(text.c_str(), text.size());
+  // Full precision: the jackpot must read back with the bits it was written with.
+  doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.c_str(), text.size());
   if (doc.HasParseError() || !doc.IsObject()) return {};
   auto member = [&doc](const char* key) -> const rapidjson::Value* {
     auto found = doc.FindMember(key);

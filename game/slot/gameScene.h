@@ -15,8 +15,9 @@
 // gameSceneLayout.cpp (initGame11), gameSceneSpin.cpp (spin cycle),
 // gameSceneEvaluation.cpp (determinWin and the per-spin events),
 // gameSceneHolds.cpp (holds and nudges), gameSceneJackpot.cpp (jackpot banner
-// and the win signs), gameSceneJournal.cpp (the spin in flight in the store). Screens that live elsewhere are opened through
-// machineScreens() (MachineScreens.h).
+// and the win signs), gameSceneJournal.cpp (the spin in flight in the store).
+// Screens that live elsewhere are opened through machineScreens()
+// (MachineScreens.h).
 #include <array>
 #include <cstdint>
 #include <optional>

@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -35,8 +37,21 @@ struct Holdings {
   bool operator==(const Holdings&) const = default;
 };
 
+// A double of the store (kept as its bit pattern) as text, empty when absent.
+std::string storedNumber(const GameRun& run, const char* key) {
+  const std::string bits = run.stored(key);
+  if (bits.empty()) return bits;
+  const long long pattern = std::stoll(bits);
+  double value = 0;
+  std::memcpy(&value, &pattern, sizeof value);
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
 Holdings holdings(const GameRun& run) {
-  return {run.stored("score"), run.stored("games"), run.stored("jackval"), !run.stored("spinpending").empty()};
+  return {storedNumber(run, "score"), storedNumber(run, "games"), storedNumber(run, "jackval"),
+          !run.stored("spinpending").empty()};
 }
 
 std::ostream& operator<<(std::ostream& out, const Holdings& h) {

@@ -240,3 +240,80 @@ TEST_F(PrizeSettlement, LeavingDuringASpinSettlesItAsIfTheReelsHadStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+class KilledInFlight : public PrizeSettlement {
+ protected:
+  enum class Play { kSpin, kHeldSpin, kNudge };
+  struct Result {
+    double credits, games;
+    float jackpot;
+  };
+  static Result stored() {
+    auto& store = engine::KeyValueStore::shared();
+    return {storedRecord().score, storedRecord().games, store.getFloat("jackval", -1)};
+  }
+  // The machine of `seed` just before the play, or none when the seed does not offer it.
+  gameScene* before(Play play, uint64_t seed) {
+    if (play == Play::kNudge) return machineWithNudgeOffer(seed, 2, 3);
+    gameScene* m = freshMachine(seed, 2, 3);
+    if (play == Play::kHeldSpin)
+      for (int spin = 0; spin < 5; ++spin) spinToRest();  // holds are offered before the sixth
+    return m;
+  }
+  static void start(Play play) {
+    if (play == Play::kHeldSpin) tapHold(2);
+    if (play != Play::kNudge) tapSpin();
+    if (play == Play::kNudge) tapHold(2);
+  }
+};
+
+TEST_F(KilledInFlight, ASpinHoldOrNudgeCutShortIsPaidOnceAtTheNextStart) {
+  struct Case {
+    const char* what;
+    Play play;
+    int frames;  // run after the tap before the game is killed
+  };
+  const std::vector<Case> cases = {
+      {"spin, first frame", Play::kSpin, 0},       {"spin, mid-scroll", Play::kSpin, 40},
+      {"held spin, first frame", Play::kHeldSpin, 0}, {"held spin, mid-scroll", Play::kHeldSpin, 40},
+      {"nudge, first frame", Play::kNudge, 0},     {"nudge, mid-move", Play::kNudge, 8},
+  };
+  for (const Case& c : cases) {
+    int played = 0;
+    for (uint64_t seed = 1; seed <= 40 && played < 3; ++seed) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      if (!before(c.play, seed)) continue;
+      ++played;
+      start(c.play);
+      frames(kSpinFrames);
+      const Result finished = stored();
+      ASSERT_FALSE(machine()->spinning);
+
+      ASSERT_TRUE(before(c.play, seed));
+      start(c.play);
+      frames(c.frames);
+      ASSERT_TRUE(machine()->spinning);
+      // Killed: nothing more is saved; the restart loads what the store holds.
+      director()->reset();
+      gameData::getData()->load();
+      gameScene::ProgressiveJackpot = 0;
+      startMachine();
+      const Result restarted = stored();
+      EXPECT_DOUBLE_EQ(restarted.credits, finished.credits);
+      EXPECT_DOUBLE_EQ(restarted.games, finished.games);
+      EXPECT_FLOAT_EQ(restarted.jackpot, finished.jackpot);
+      EXPECT_DOUBLE_EQ(gameData::getData()->score, finished.credits) << "the machine plays on with it";
+      EXPECT_FALSE(engine::KeyValueStore::shared().has("spinpending"));
+
+      director()->reset();
+      gameData::getData()->load();
+      startMachine();
+      EXPECT_DOUBLE_EQ(stored().credits, finished.credits) << "paid once";
+    }
+    EXPECT_EQ(played, 3) << c.what;
+  }
+}
+
+}  // namespace
