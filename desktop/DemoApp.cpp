@@ -53,8 +53,8 @@ bool DemoLayer::init() {
   for (int i = 0; i < 3; ++i) {
     auto chip = Sprite::create("demo/chip.png");
     chip->setPosition(160 + 240 * i, size.height - 770);
-    chip->runAction(RepeatForever::create(Sequence::create(MoveBy::create(0.8f, Vec2(0, 40)),
-                                                           MoveBy::create(0.8f, Vec2(0, -40)), DelayTime::create(0.2f * i))));
+    chip->runAction(RepeatForever::create(Sequence::create(
+        MoveBy::create(0.8f, Vec2(0, 40)), MoveBy::create(0.8f, Vec2(0, -40)), DelayTime::create(0.2f * i))));
     addChild(chip, 2);
   }
 

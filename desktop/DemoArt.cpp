@@ -25,7 +25,8 @@ float coverage(float distance) { return std::clamp(0.5f - distance, 0.f, 1.f); }
 void add(const char* name, int w, int h, const std::function<uint32_t(float x, float y)>& shade) {
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = shade(x + 0.5f, y + 0.5f);
+    for (int x = 0; x < w; ++x)
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = shade(x + 0.5f, y + 0.5f);
   engine::TextureCache::getInstance()->addTexture(name, Texture2D::createWithPixels(w, h, pixels, name));
 }
 

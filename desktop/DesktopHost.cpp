@@ -12,9 +12,9 @@
 #include "engine/platform/DataFolder.h"
 #include "game/host/GameThread.h"
 #include "game/host/HostCallbacks.h"
-#include "game/host/jni/JniHost.h"
 #include "game/host/HostRecord.h"
 #include "game/host/HostSettings.h"
+#include "game/host/jni/JniHost.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds: the JVM handles SIGSEGV itself (null checks, safepoints),

@@ -14,12 +14,11 @@
 namespace {
 
 // Everything the engine shows or stores under the product's name.
-const engine::AppDescriptor kOrnaly{
-    .name = "ornaly",
-    .title = "Ornaly",
-    .dataFolderName = "ornaly",
-    .assetVariable = "ORNALY_ASSETS",
-    .logVariable = "ORNALY_LOG"};
+const engine::AppDescriptor kOrnaly{.name = "ornaly",
+                                    .title = "Ornaly",
+                                    .dataFolderName = "ornaly",
+                                    .assetVariable = "ORNALY_ASSETS",
+                                    .logVariable = "ORNALY_LOG"};
 
 }  // namespace
 

@@ -127,7 +127,8 @@ class WidgetsScreen : public Layer, public TableViewDataSource, public TableView
                         Color4B(255, 255, 255, 255));
     shapes->drawSegment(Vec2(360, 120), Vec2(500, 210), 12, Color4B(250, 200, 60, 180));
     shapes->drawTriangle(Vec2(540, 110), Vec2(640, 110), Vec2(590, 210), Color4B(120, 220, 120, 255));
-    for (int i = 0; i < 5; ++i) shapes->drawDot(Vec2(680 + 22 * static_cast<float>(i), 160), 8, Color4B(255, 255, 255, 80 + 40 * i));
+    for (int i = 0; i < 5; ++i)
+      shapes->drawDot(Vec2(680 + 22 * static_cast<float>(i), 160), 8, Color4B(255, 255, 255, 80 + 40 * i));
     shapes->drawRect(Vec2(670, 120), Vec2(780, 200), Color4B(200, 200, 200, 255));
     addChild(shapes);
 

@@ -16,8 +16,8 @@
 #include "BenchScene.h"
 #include "bench/support/FinishDrawing.h"
 #include "bench/support/Timing.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/RenderContext.h"
 
@@ -118,7 +118,8 @@ int main() {
   } else {
     SDL_RendererInfo info;
     SDL_GetRendererInfo(accelerated, &info);
-    const std::string name = std::string("accelerated renderer (") + info.name + ", " + SDL_GetCurrentVideoDriver() + ")";
+    const std::string name = std::string("accelerated renderer (") + info.name + ", " + SDL_GetCurrentVideoDriver() +
+                             ")";
     measure(name.c_str(), accelerated);
     SDL_DestroyRenderer(accelerated);
   }

@@ -21,8 +21,9 @@ int main() {
   std::ofstream(dir / "first.script") << "frames 1\nshot " << (dir / "first.png").string() << "\nquit\n";
   for (const char* what : {"game", "demo"}) {
     const std::string command = std::string(ORNALY_BINARY_DIR) + "/desktop/ornaly --headless --no-host" +
-                                (std::string(what) == "demo" ? " --demo" : "") + " --data-dir " + (dir / "data").string() +
-                                " --seed 1 --clock 1767225600 --script " + (dir / "first.script").string() + " >/dev/null 2>&1";
+                                (std::string(what) == "demo" ? " --demo" : "") + " --data-dir " +
+                                (dir / "data").string() + " --seed 1 --clock 1767225600 --script " +
+                                (dir / "first.script").string() + " >/dev/null 2>&1";
     std::vector<double> ms;
     for (int i = 0; i < 16; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
@@ -35,9 +36,10 @@ int main() {
       if (i > 0) ms.push_back(took);  // the first run warms the disk cache
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("headless start to first frame, %s (whole process, first frame written as PNG): median %.1f ms, min %.1f ms"
-                "  (goal <= 150 ms)\n",
-                what, ms[ms.size() / 2], ms.front());
+    std::printf(
+        "headless start to first frame, %s (whole process, first frame written as PNG): median %.1f ms, min %.1f ms"
+        "  (goal <= 150 ms)\n",
+        what, ms[ms.size() / 2], ms.front());
   }
   std::error_code ignored;
   fs::remove_all(dir, ignored);

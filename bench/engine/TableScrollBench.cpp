@@ -10,9 +10,9 @@
 #include "bench/support/Timing.h"
 #include "engine/backend/RenderTarget.h"
 #include "engine/runtime/Director.h"
-#include "engine/scene/TextureCache.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/TextureCache.h"
 #include "engine/ui/TableView.h"
 
 namespace {

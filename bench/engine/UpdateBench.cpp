@@ -34,7 +34,9 @@ int main() {
         node->runAction(RepeatForever::create(
             Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0)))));
         break;
-      case 2: node->runAction(RepeatForever::create(Sequence::create(FadeOut::create(0.4f), FadeIn::create(0.4f)))); break;
+      case 2:
+        node->runAction(RepeatForever::create(Sequence::create(FadeOut::create(0.4f), FadeIn::create(0.4f))));
+        break;
       default: node->runAction(MoveTo::create(100.0f, Vec2(400, 640))); break;
     }
     if (i % 10 == 0) node->scheduleUpdate();

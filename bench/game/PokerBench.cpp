@@ -56,7 +56,8 @@ int main() {
         for (int c = b + 1; c < 52; ++c)
           for (int d = c + 1; d < 52; ++d)
             for (int e = d + 1; e < 52; ++e)
-              counts[static_cast<std::size_t>(bonus::classifyHand({deck[a], deck[b], deck[c], deck[d], deck[e]}, 1))] += 1;
+              counts[static_cast<std::size_t>(bonus::classifyHand({deck[a], deck[b], deck[c], deck[d], deck[e]}, 1))] +=
+                  1;
     const double elapsed = bench::cpuSecondsSince(start);
     if (elapsed < fastest) fastest = elapsed;
     royal = counts[bonus::RoyalFlush];

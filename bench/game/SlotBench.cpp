@@ -56,10 +56,11 @@ int main() {
     const slot::SimulationFigures f = slot::simulateSpins(10'000'000, c.lines, c.bet, 7);
     const double elapsed = bench::cpuSecondsSince(start);
     const double exact = slot::returnToPlayer(c.lines, c.bet);
-    std::printf("simulator 10^7 paid spins, %d lines bet %d: return %.6f, exact %.6f, %+.2f standard errors "
-                "(SE %.6f), %.2f s\n",
-                c.lines, c.bet, f.returnPerCredit(), exact, (f.returnPerCredit() - exact) / f.standardError(),
-                f.standardError(), elapsed);
+    std::printf(
+        "simulator 10^7 paid spins, %d lines bet %d: return %.6f, exact %.6f, %+.2f standard errors "
+        "(SE %.6f), %.2f s\n",
+        c.lines, c.bet, f.returnPerCredit(), exact, (f.returnPerCredit() - exact) / f.standardError(),
+        f.standardError(), elapsed);
   }
 
   const double start = bench::cpuNow();

@@ -29,8 +29,8 @@ Sample runOnce(const std::string& folder, const std::string& script, bool withHo
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDERR_FILENO);
     dup2(devnull, STDOUT_FILENO);
-    std::vector<const char*> args = {ORNALY_EXECUTABLE, "--headless", "--data-dir", folder.c_str(), "--seed", "1",
-                                     "--script", script.c_str()};
+    std::vector<const char*> args = {ORNALY_EXECUTABLE, "--headless", "--data-dir", folder.c_str(),
+                                     "--seed",          "1",          "--script",   script.c_str()};
     if (!withHost) args.push_back("--no-host");
     args.push_back(nullptr);
     execv(ORNALY_EXECUTABLE, const_cast<char* const*>(args.data()));

@@ -19,9 +19,9 @@
 #include "desktop/JvmLauncher.h"
 #include "engine/core/Log.h"
 #include "game/host/GameThread.h"
+#include "game/host/JavaInvoke.h"
 #include "game/host/jni/HostNatives.h"
 #include "game/host/jni/JniHost.h"
-#include "game/host/JavaInvoke.h"
 
 namespace {
 
@@ -95,7 +95,8 @@ void report(const char* label, const char* self, const char* jar, const char* da
     int status = 0;
     waitpid(pid, &status, 0);
     Run run{};
-    if (n > 0 && std::sscanf(buffer, "%lf %lf %lf %ld %lf", &run.vm, &run.first, &run.cipher, &run.rssKb, &run.pumpUs) == 5)
+    if (n > 0 &&
+        std::sscanf(buffer, "%lf %lf %lf %ld %lf", &run.vm, &run.first, &run.cipher, &run.rssKb, &run.pumpUs) == 5)
       runs.push_back(run);
   }
   if (runs.empty()) {
@@ -111,11 +112,12 @@ void report(const char* label, const char* self, const char* jar, const char* da
     rss.push_back(static_cast<double>(r.rssKb) / 1024.0);
     pump.push_back(r.pumpUs);
   }
-  std::printf("%-28s runs %zu  JVM %.1f ms  first host call %.1f ms  start total %.1f ms (min %.1f, max %.1f)"
-              "  Encrypt 0.3 s later %.1f ms  RSS %.1f MB  idle frame pump %.2f us\n",
-              label, runs.size(), bench::median(vm), bench::median(first), bench::median(total),
-              *std::min_element(total.begin(), total.end()), *std::max_element(total.begin(), total.end()),
-              bench::median(cipher), bench::median(rss), bench::median(pump));
+  std::printf(
+      "%-28s runs %zu  JVM %.1f ms  first host call %.1f ms  start total %.1f ms (min %.1f, max %.1f)"
+      "  Encrypt 0.3 s later %.1f ms  RSS %.1f MB  idle frame pump %.2f us\n",
+      label, runs.size(), bench::median(vm), bench::median(first), bench::median(total),
+      *std::min_element(total.begin(), total.end()), *std::max_element(total.begin(), total.end()),
+      bench::median(cipher), bench::median(rss), bench::median(pump));
 }
 
 }  // namespace

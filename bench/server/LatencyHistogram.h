@@ -44,7 +44,7 @@ class LatencyHistogram {
 
   static std::size_t indexOf(std::uint64_t v) {
     if (v < kSub) return static_cast<std::size_t>(v);
-    const int e = 63 - std::countl_zero(v);  // >= kSubBits
+    const int e = 63 - std::countl_zero(v);         // >= kSubBits
     const std::uint64_t top = v >> (e - kSubBits);  // kSub .. 2 kSub - 1
     return static_cast<std::size_t>(kSub + (e - kSubBits) * kSub + (top - kSub));
   }

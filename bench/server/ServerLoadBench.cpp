@@ -93,8 +93,8 @@ struct Figures {
   std::uint64_t ok = 0, failed = 0;
   double seconds = 0;
   std::vector<double> latencies;  // microseconds
-  std::int64_t walLargest = 0;   // bytes of the write-ahead log, largest seen
-  std::int64_t walAfter = 0;     // and at the end of the phase
+  std::int64_t walLargest = 0;    // bytes of the write-ahead log, largest seen
+  std::int64_t walAfter = 0;      // and at the end of the phase
 };
 
 // Runs `clients` threads for `seconds`, each calling request(client, i).
@@ -214,8 +214,9 @@ int main(int argc, char** argv) {
       devices.push_back(key);
     }
   }
-  std::printf("ornaly-server on %s, 8 server threads, %d client connections, %.0f s per phase, SQLite WAL synchronous=NORMAL\n",
-              address.c_str(), clients, seconds);
+  std::printf(
+      "ornaly-server on %s, 8 server threads, %d client connections, %.0f s per phase, SQLite WAL synchronous=NORMAL\n",
+      address.c_str(), clients, seconds);
 
   const std::string data = "eyJzY29yZSI6MTIzNDUuMCwiZ2FtZWNvdW50IjozMy4wLCJzb3VuZCI6IjEifQ==";
   const auto wal = dir / "ornaly.db-wal";
@@ -249,9 +250,9 @@ int main(int argc, char** argv) {
   printLog(largeBackups);
 
   auto ranksRead = drive(port, clients, seconds, [&](int c, std::uint64_t) {
-    return std::make_pair(std::string("/Score.svc/Rest/myrank"),
-                          R"({"game":"orvane","devID":")" + devices[static_cast<std::size_t>(c)] +
-                              R"(","asc":0,"ahead":2,"report":"all"})");
+    return std::make_pair(std::string("/Score.svc/Rest/myrank"), R"({"game":"orvane","devID":")" +
+                                                                     devices[static_cast<std::size_t>(c)] +
+                                                                     R"(","asc":0,"ahead":2,"report":"all"})");
   });
   print("myrank (small board)", ranksRead, "for comparison");
 
@@ -259,8 +260,9 @@ int main(int argc, char** argv) {
   {
     Connection setup(port);
     auto sealed = [&](const std::string& text) { return auth::FieldCipher::sealTo(text, pub).value_or(""); };
-    setup.post("/users.svc/Rest/account1", R"({"name":"B","email":")" + sealed("") + R"(","uid":")" + sealed("bencher") +
-                                               R"(","pass":")" + sealed("benchpass") + R"(","type":1})");
+    setup.post("/users.svc/Rest/account1", R"({"name":"B","email":")" + sealed("") + R"(","uid":")" +
+                                               sealed("bencher") + R"(","pass":")" + sealed("benchpass") +
+                                               R"(","type":1})");
     std::string body = R"({"uid":")" + sealed("bencher") + R"(","pass":")" + sealed("benchpass") + R"("})";
     auto logins = drive(port, 8, seconds, [&](int, std::uint64_t) {
       return std::make_pair(std::string("/users.svc/Rest/valid1"), body);

@@ -73,8 +73,8 @@ std::string credential() {
 double secondsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 std::uint64_t microsBetween(Clock::time_point a, Clock::time_point b) {
-  return static_cast<std::uint64_t>(std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::microseconds>(b - a).count()));
+  return static_cast<std::uint64_t>(
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(b - a).count()));
 }
 
 // "18101", "127.0.0.1:18101" or "http://127.0.0.1:18101": loopback ports only.
@@ -164,7 +164,8 @@ std::optional<Reply> takeReply(std::string& in) {
   }
   if (in.size() < headEnd + 4 + length) return std::nullopt;
   Reply reply;
-  if (in.compare(0, 9, "HTTP/1.1 ") == 0 || in.compare(0, 9, "HTTP/1.0 ") == 0) reply.status = std::atoi(in.c_str() + 9);
+  if (in.compare(0, 9, "HTTP/1.1 ") == 0 || in.compare(0, 9, "HTTP/1.0 ") == 0)
+    reply.status = std::atoi(in.c_str() + 9);
   reply.body = in.substr(headEnd + 4, length);
   in.erase(0, headEnd + 4 + length);
   return reply;
@@ -279,21 +280,34 @@ std::optional<Args> parse(int argc, char** argv) {
       const int port = portOf(value);
       if (!port) return std::nullopt;
       a.targets.push_back(port);
-    } else if (flag == "--threads") a.threads = std::max(1, std::atoi(value.c_str()));
-    else if (flag == "--connections") a.connections = std::max(1, std::atoi(value.c_str()));
-    else if (flag == "--seconds") a.seconds = std::max(0.1, std::atof(value.c_str()));
-    else if (flag == "--rate") a.rate = std::max(0.0, std::atof(value.c_str()));
+    } else if (flag == "--threads")
+      a.threads = std::max(1, std::atoi(value.c_str()));
+    else if (flag == "--connections")
+      a.connections = std::max(1, std::atoi(value.c_str()));
+    else if (flag == "--seconds")
+      a.seconds = std::max(0.1, std::atof(value.c_str()));
+    else if (flag == "--rate")
+      a.rate = std::max(0.0, std::atof(value.c_str()));
     else if (flag == "--mix") {
       if (!parseMix(value, a.mix)) return std::nullopt;
-    } else if (flag == "--players") a.players = std::max<std::int64_t>(1, std::atoll(value.c_str()));
-    else if (flag == "--acked") a.acked = value;
-    else if (flag == "--score-base") a.scoreBase = std::atof(value.c_str());
-    else if (flag == "--posts") a.posts = std::max(1, std::atoi(value.c_str()));
-    else if (flag == "--gap-ms") a.gapMs = std::max(0, std::atoi(value.c_str()));
-    else if (flag == "--sample") a.sample = std::max(1, std::atoi(value.c_str()));
-    else if (flag == "--within") a.within = std::max(0.1, std::atof(value.c_str()));
-    else if (flag == "--scores") a.scores = value;
-    else return std::nullopt;
+    } else if (flag == "--players")
+      a.players = std::max<std::int64_t>(1, std::atoll(value.c_str()));
+    else if (flag == "--acked")
+      a.acked = value;
+    else if (flag == "--score-base")
+      a.scoreBase = std::atof(value.c_str());
+    else if (flag == "--posts")
+      a.posts = std::max(1, std::atoi(value.c_str()));
+    else if (flag == "--gap-ms")
+      a.gapMs = std::max(0, std::atoi(value.c_str()));
+    else if (flag == "--sample")
+      a.sample = std::max(1, std::atoi(value.c_str()));
+    else if (flag == "--within")
+      a.within = std::max(0.1, std::atof(value.c_str()));
+    else if (flag == "--scores")
+      a.scores = value;
+    else
+      return std::nullopt;
   }
   if (a.targets.empty()) return std::nullopt;
   a.connections = std::max(a.connections, a.threads);
@@ -377,8 +391,9 @@ void runThread(const Args& a, int thread, const std::atomic<bool>& stop, Clock::
     std::string request;
     if (s.kind == kPostscore || s.kind == kBackup) {
       // Devices index+1, index+1+C, …: no other connection writes them.
-      s.device = std::min<std::int64_t>(a.players, s.index + 1 + a.connections * static_cast<std::int64_t>(
-                                                                       rng() % static_cast<std::uint64_t>(writeGroups)));
+      s.device = std::min<std::int64_t>(
+          a.players,
+          s.index + 1 + a.connections * static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(writeGroups)));
       s.score = a.scoreBase + static_cast<double>(++s.writes);
       request = s.kind == kPostscore ? postscore(s.device, s.score) : backup(s.device, s.score);
     } else if (s.kind == kMyrank) {
@@ -477,9 +492,7 @@ void runThread(const Args& a, int thread, const std::atomic<bool>& stop, Clock::
   }
   // Wait a little for the answers still owed, so their writes are counted.
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
-  auto owed = [&] {
-    return std::count_if(slots.begin(), slots.end(), [](const Slot& s) { return s.busy; });
-  };
+  auto owed = [&] { return std::count_if(slots.begin(), slots.end(), [](const Slot& s) { return s.busy; }); };
   while (owed() > 0 && Clock::now() < deadline) {
     const int ready = epoll_wait(poll, events.data(), static_cast<int>(events.size()), 10);
     for (int e = 0; e < ready; ++e) {
@@ -517,8 +530,9 @@ void runThread(const Args& a, int thread, const std::atomic<bool>& stop, Clock::
 
 int run(const Args& a) {
   std::printf("load: %d threads, %d connections over %zu target(s), %s for %.0f s, mix", a.threads, a.connections,
-              a.targets.size(), a.rate > 0 ? ("steady " + std::to_string(static_cast<long>(a.rate)) + " req/s").c_str()
-                                           : "closed loop", a.seconds);
+              a.targets.size(),
+              a.rate > 0 ? ("steady " + std::to_string(static_cast<long>(a.rate)) + " req/s").c_str() : "closed loop",
+              a.seconds);
   for (int k = 0; k < kKinds; ++k)
     if (a.mix[k]) std::printf(" %s %d", kKindNames[k], a.mix[k]);
   std::printf("\n");
@@ -571,13 +585,14 @@ int run(const Args& a) {
   for (int k = 0; k < kKinds; ++k) {
     if (!all.kinds[k].count()) continue;
     std::printf("  %-10s %9llu answers, %7llu refused   p50 %8.0f us   p99 %8.0f us   max %8llu us\n", kKindNames[k],
-                static_cast<unsigned long long>(all.kinds[k].count()),
-                static_cast<unsigned long long>(all.failed[k]), all.kinds[k].percentile(0.5),
-                all.kinds[k].percentile(0.99), static_cast<unsigned long long>(all.kinds[k].max()));
+                static_cast<unsigned long long>(all.kinds[k].count()), static_cast<unsigned long long>(all.failed[k]),
+                all.kinds[k].percentile(0.5), all.kinds[k].percentile(0.99),
+                static_cast<unsigned long long>(all.kinds[k].max()));
   }
   if (a.rate > 0)
-    std::printf("  behind the schedule: most requests waiting for a free connection in one thread %llu, never sent %llu\n",
-                static_cast<unsigned long long>(all.maxBacklog), static_cast<unsigned long long>(all.behind));
+    std::printf(
+        "  behind the schedule: most requests waiting for a free connection in one thread %llu, never sent %llu\n",
+        static_cast<unsigned long long>(all.maxBacklog), static_cast<unsigned long long>(all.behind));
   if (a.timeline) {
     std::printf("  second: succeeded / failed\n");
     for (std::size_t s = 0; s < all.okPerSecond.size() && s < static_cast<std::size_t>(a.seconds + 4); ++s)
@@ -709,8 +724,7 @@ int agree(const Args& a) {
         }
         const std::int64_t rank = rankIn(*answer);
         if (first && *first != rank) {
-          why = "player " + std::to_string(p) + " is ranked " + std::to_string(*first) + " and " +
-                std::to_string(rank);
+          why = "player " + std::to_string(p) + " is ranked " + std::to_string(*first) + " and " + std::to_string(rank);
           break;
         }
         first = rank;
@@ -765,8 +779,8 @@ int warm(const Args& a) {
 
 int fill(std::int64_t players, const std::string& dir) {
   std::ofstream devices(dir + "/devices.tsv"), scores(dir + "/scores.tsv");
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   for (std::int64_t p = 1; p <= players; ++p) {
     devices << p << "\torvane\t" << auth::tokenHash(deviceKey(p)) << "\tp" << p << '\t' << now << '\n';
     scores << p << "\tn\tc\tk\t" << (p * 7919) % 400009 << '\t' << now << "\t\n";

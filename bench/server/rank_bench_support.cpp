@@ -49,8 +49,8 @@ Rate measure(int threads, double seconds, const std::function<void(std::mt19937_
 }
 
 void print(const char* what, int threads, const Rate& r) {
-  std::printf("%-34s %3d thr %12.0f ops/s   p50 %8.2f us   p99 %8.2f us   p99.9 %8.2f us\n", what, threads,
-              r.perSecond, r.p50us, r.p99us, r.p999us);
+  std::printf("%-34s %3d thr %12.0f ops/s   p50 %8.2f us   p99 %8.2f us   p99.9 %8.2f us\n", what, threads, r.perSecond,
+              r.p50us, r.p99us, r.p999us);
 }
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }

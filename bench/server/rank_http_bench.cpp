@@ -8,12 +8,12 @@
 //
 // "redis" runs the server with rank_backend = redis on a private redis-server,
 // as instances behind a load balancer would.
+#include "TempDir.h"
 #include "http_bench_support.h"
 #include "rank_bench_support.h"
 #include "server/auth/Secrets.h"
 #include "support/ChildProcess.h"
 #include "support/RedisServer.h"
-#include "TempDir.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -172,8 +172,9 @@ int main(int argc, char** argv) {
   }
   {
     std::ofstream config(dir.file("bench.conf"));
-    config << "listen = 127.0.0.1:0\ndata_dir = " << dir.path().string() << "\nthreads = 8\ncredential = "
-           << kBenchCredential << "\nstore = sqlite\nscore_game = orvane\nrank_backend = " << backend << "\n";
+    config << "listen = 127.0.0.1:0\ndata_dir = " << dir.path().string()
+           << "\nthreads = 8\ncredential = " << kBenchCredential
+           << "\nstore = sqlite\nscore_game = orvane\nrank_backend = " << backend << "\n";
     if (redis) config << "redis_port = " << redis->port() << "\n";
   }
   start = Clock::now();

@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     }
     double setInt = bench::medianMicros(kRounds, [&](int i) { store.setInt("bet", i); });
     double setDouble = bench::medianMicros(kRounds, [&](int i) { store.setDouble("score", 500.25 + i); });
-    double setString =
-        bench::medianMicros(kRounds, [&](int i) { store.setString("name", "player " + std::to_string(i)); });
+    double setString = bench::medianMicros(kRounds,
+                                           [&](int i) { store.setString("name", "player " + std::to_string(i)); });
     double record = bench::medianMicros(kRounds, [&](int i) {
       store.transaction([&] {
         bool ok = true;

@@ -25,9 +25,7 @@ void MoveTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   start_ = target->getPosition();
 }
-void MoveTo::update(float t) {
-  target_->setPosition(Vec2(lerp(start_.x, end_.x, t), lerp(start_.y, end_.y, t)));
-}
+void MoveTo::update(float t) { target_->setPosition(Vec2(lerp(start_.x, end_.x, t), lerp(start_.y, end_.y, t))); }
 
 Ptr<MoveBy> MoveBy::create(float duration, const Vec2& delta) { return make<MoveBy>(duration, delta); }
 void MoveBy::startWithTarget(Node* target) {
@@ -81,7 +79,8 @@ void TintTo::startWithTarget(Node* target) {
   start_ = target->getColor();
 }
 void TintTo::update(float t) {
-  target_->setColor(Color3B(lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)));
+  target_->setColor(
+      Color3B(lerpByte(start_.r, end_.r, t), lerpByte(start_.g, end_.g, t), lerpByte(start_.b, end_.b, t)));
 }
 
 Ptr<Blink> Blink::create(float duration, int times) { return make<Blink>(duration, times); }
@@ -109,14 +108,17 @@ void ActionFloat::update(float t) {
   if (callback_) callback_(lerp(from_, to_, t));
 }
 
-Ptr<Animate> Animate::create(const std::vector<std::string>& frameFiles, float delayPerFrame, bool restoreOriginalFrame) {
+Ptr<Animate> Animate::create(const std::vector<std::string>& frameFiles, float delayPerFrame,
+                             bool restoreOriginalFrame) {
   std::vector<Ptr<Texture2D>> frames;
   for (const auto& file : frameFiles) frames.push_back(TextureCache::getInstance()->addImage(file));
   return make<Animate>(std::move(frames), delayPerFrame, restoreOriginalFrame);
 }
 
 Animate::Animate(std::vector<Ptr<Texture2D>> frames, float delayPerFrame, bool restore)
-    : ActionInterval(delayPerFrame * static_cast<float>(frames.size())), frames_(std::move(frames)), restore_(restore) {}
+    : ActionInterval(delayPerFrame * static_cast<float>(frames.size())),
+      frames_(std::move(frames)),
+      restore_(restore) {}
 
 void Animate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);

@@ -109,7 +109,9 @@ struct FadeOut {
 
 class TintTo : public ActionInterval {
  public:
-  static Ptr<TintTo> create(float duration, uint8_t r, uint8_t g, uint8_t b) { return create(duration, Color3B(r, g, b)); }
+  static Ptr<TintTo> create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+    return create(duration, Color3B(r, g, b));
+  }
   static Ptr<TintTo> create(float duration, const Color3B& color);
   void startWithTarget(Node* target) override;
   void update(float t) override;

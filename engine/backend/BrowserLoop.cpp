@@ -20,8 +20,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Seams.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/runtime/Director.h"
 
 namespace engine {
 namespace {
@@ -155,8 +155,7 @@ void launch(int persistent) {
     logf(LogLevel::Error, "engine", "SDL: %s", SDL_GetError());
     return;
   }
-  FileUtils::getInstance()->setDefaultResourceRootPath(p.options.assetDir.empty() ? kAssetFolder
-                                                                                  : p.options.assetDir);
+  FileUtils::getInstance()->setDefaultResourceRootPath(p.options.assetDir.empty() ? kAssetFolder : p.options.assetDir);
   auto* director = Director::getInstance();
   const Size design = director->getVisibleSize();
   const bool software = p.options.has("software");
@@ -168,8 +167,8 @@ void launch(int persistent) {
     windowOptions.resizable = false;
     windowOptions.highDensity = true;
     windowOptions.software = software;
-    auto created = WindowTarget::create(design, static_cast<int>(design.width) / 2,
-                                        static_cast<int>(design.height) / 2, p.title, windowOptions);
+    auto created = WindowTarget::create(design, static_cast<int>(design.width) / 2, static_cast<int>(design.height) / 2,
+                                        p.title, windowOptions);
     p.window = created.get();
     p.target = std::move(created);
   }

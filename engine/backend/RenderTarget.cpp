@@ -77,7 +77,8 @@ bool writeOpaquePng(SDL_Surface* argb, const std::string& path) {
     }
   }
   std::vector<png_bytep> rows(static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
+  for (int y = 0; y < h; ++y)
+    rows[static_cast<size_t>(y)] = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
   bool ok = png && info && encodePng(png, info, file, w, h, rows.data());
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   ok = std::fclose(file) == 0 && ok;
@@ -132,10 +133,10 @@ Vec2 HeadlessTarget::toDesign(int x, int y) const {
 
 std::unique_ptr<WindowTarget> WindowTarget::create(Size design, int width, int height, const std::string& title,
                                                    const WindowOptions& options) {
-  const Uint32 flags =
-      (options.resizable ? SDL_WINDOW_RESIZABLE : 0) | (options.highDensity ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
-  SDL_Window* window =
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+  const Uint32 flags = (options.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                       (options.highDensity ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        flags);
   if (!window) {
     logf(LogLevel::Error, "engine", "window: %s", SDL_GetError());
     return nullptr;
@@ -196,7 +197,8 @@ uint64_t WindowTarget::frameHash() {
   SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!frame) return 0;
   SDL_RenderSetScale(renderer_, 1, 1);
-  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame->pixels, frame->pitch) == 0;
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame->pixels, frame->pitch) ==
+                    0;
   SDL_RenderSetScale(renderer_, static_cast<float>(w) / design_.width, static_cast<float>(h) / design_.height);
   const uint64_t hash = read ? hashOpaquePixels(frame) : 0;
   SDL_FreeSurface(frame);

@@ -79,7 +79,8 @@ void probeWindowRenderer() {
   if (const char* chosen = std::getenv("SDL_RENDER_DRIVER"); chosen && *chosen) return;
   const std::string renderer = askChild();
   softwareOnly = !renderer.empty() && isSoftwareGlRenderer(renderer.c_str());
-  logf(LogLevel::Debug, "engine", "OpenGL renderer: %s; the window draws with %s", renderer.empty() ? "none" : renderer.c_str(),
+  logf(LogLevel::Debug, "engine", "OpenGL renderer: %s; the window draws with %s",
+       renderer.empty() ? "none" : renderer.c_str(),
        softwareOnly ? "SDL's software renderer" : "the accelerated renderer");
 }
 

@@ -116,7 +116,8 @@ std::string dumpScene(Director& director) {
   if (scene) {
     const float height = director.getVisibleSize().height;
     scene->sortAllChildren();
-    for (const auto& child : scene->getChildren()) writeNode(out, *child, scene->isVisible(), scene->getOpacity(), height);
+    for (const auto& child : scene->getChildren())
+      writeNode(out, *child, scene->isVisible(), scene->getOpacity(), height);
   }
   out.EndArray();
   out.Key("audio");

@@ -187,7 +187,8 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::commands() {
       {"tap", 2, 2, "tap X Y", "touch down and up at (X, Y), a frame after each", &ScriptDriver::tapCommand},
       {"drag", 5, 5, "drag X1 Y1 X2 Y2 S", "move a touch from (X1, Y1) to (X2, Y2) over S seconds, then lift it",
        &ScriptDriver::dragCommand},
-      {"key", 1, 1, "key back|return|backspace|space", "press and release a key, then a frame", &ScriptDriver::keyCommand},
+      {"key", 1, 1, "key back|return|backspace|space", "press and release a key, then a frame",
+       &ScriptDriver::keyCommand},
       {"type", 1, Command::kAny, "type TEXT",
        "type the rest of the line (or one quoted argument) into the focused entry box, then a frame",
        &ScriptDriver::typeCommand},
@@ -359,8 +360,10 @@ bool ScriptDriver::dragCommand(const Line& line, std::string& error) {
 }
 
 bool ScriptDriver::keyCommand(const Line& line, std::string& error) {
-  static const std::pair<const char*, KeyCode> keys[] = {
-      {"back", KeyCode::Back}, {"return", KeyCode::Return}, {"backspace", KeyCode::Backspace}, {"space", KeyCode::Space}};
+  static const std::pair<const char*, KeyCode> keys[] = {{"back", KeyCode::Back},
+                                                         {"return", KeyCode::Return},
+                                                         {"backspace", KeyCode::Backspace},
+                                                         {"space", KeyCode::Space}};
   for (const auto& [name, key] : keys) {
     if (line.words[1] != name) continue;
     auto* input = director_.getEventDispatcher();

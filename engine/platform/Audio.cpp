@@ -188,7 +188,8 @@ unsigned Audio::playEffect(const std::string& file, bool loop, float /*pitch*/, 
   if (channel < 0) return 0;
   Mix_Volume(channel, volumeOf(effectsVolume_ * std::clamp(gain, 0.f, 1.f)));
   const float p = std::clamp(pan, -1.f, 1.f);
-  Mix_SetPanning(channel, static_cast<Uint8>(std::lround(127 * (1 - p))), static_cast<Uint8>(std::lround(127 * (1 + p))));
+  Mix_SetPanning(channel, static_cast<Uint8>(std::lround(127 * (1 - p))),
+                 static_cast<Uint8>(std::lround(127 * (1 + p))));
   channelEffect_[channel] = ++nextEffect_;
   return nextEffect_;
 }

@@ -93,8 +93,10 @@ bool writeFileAtomically(const std::string& path, const Bytes& bytes) {
   for (size_t done = 0; !failedStep && done < bytes.size();) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failedStep = "write";
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      failedStep = "write";
+    else
+      done += static_cast<size_t>(n);
   }
   if (!failedStep && fsync(fd) != 0) failedStep = "sync";
   int error = errno;

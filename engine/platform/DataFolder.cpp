@@ -37,7 +37,8 @@ void ensureExists(const std::string& path, bool tightenExisting) {
   const fs::perms mode = fs::status(path, error).permissions();
   if (error || (mode & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none) return;
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
-  if (error) logf(LogLevel::Warn, "engine", "cannot make data folder %s private: %s", path.c_str(), error.message().c_str());
+  if (error)
+    logf(LogLevel::Warn, "engine", "cannot make data folder %s private: %s", path.c_str(), error.message().c_str());
 }
 
 void useFolder(std::string path, bool tightenExisting) {

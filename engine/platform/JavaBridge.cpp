@@ -40,16 +40,13 @@ EnvResult currentEnv(jint version) {
   if (!vm) return {nullptr, EnvStatus::NoVM};
   void* env = nullptr;
   switch (vm->GetEnv(&env, version)) {
-    case JNI_OK:
-      return {static_cast<JNIEnv*>(env), EnvStatus::Ready};
+    case JNI_OK: return {static_cast<JNIEnv*>(env), EnvStatus::Ready};
     case JNI_EDETACHED:
       if (vm->AttachCurrentThread(&env, nullptr) != JNI_OK || !env) return {nullptr, EnvStatus::AttachFailed};
       attachedThread.vm = vm;
       return {static_cast<JNIEnv*>(env), EnvStatus::Attached};
-    case JNI_EVERSION:
-      return {nullptr, EnvStatus::VersionUnsupported};
-    default:
-      return {nullptr, EnvStatus::Failed};
+    case JNI_EVERSION: return {nullptr, EnvStatus::VersionUnsupported};
+    default: return {nullptr, EnvStatus::Failed};
   }
 }
 

@@ -8,12 +8,12 @@
 namespace engine::JavaBridge {
 
 enum class EnvStatus {
-  Ready,             // the thread was already attached
-  Attached,          // the thread was attached now and stays attached
-  NoVM,              // no VM has been handed over
+  Ready,     // the thread was already attached
+  Attached,  // the thread was attached now and stays attached
+  NoVM,      // no VM has been handed over
   AttachFailed,
   VersionUnsupported,
-  Failed,            // any other GetEnv error
+  Failed,  // any other GetEnv error
 };
 
 struct EnvResult {

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <tuple>
 #include <system_error>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
@@ -215,7 +215,8 @@ void KeyValueStore::moveAsideAndStartEmpty(const char* reason) {
   makeOwnerOnly(path_);
   int code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (code != SQLITE_OK) {
-    logf(LogLevel::Error, kTag, "cannot create %s: %s", path_.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+    logf(LogLevel::Error, kTag, "cannot create %s: %s", path_.c_str(),
+         db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
     close();
   }
 }

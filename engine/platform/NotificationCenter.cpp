@@ -46,8 +46,8 @@ void NotificationCenter::postText(std::string_view name, std::string text) {
 }
 
 size_t NotificationCenter::observerCount(std::string_view name) const {
-  return static_cast<size_t>(std::count_if(observers_.begin(), observers_.end(),
-                                           [&](const auto& o) { return o->name == name; }));
+  return static_cast<size_t>(
+      std::count_if(observers_.begin(), observers_.end(), [&](const auto& o) { return o->name == name; }));
 }
 
 }  // namespace engine

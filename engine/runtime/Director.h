@@ -29,11 +29,17 @@ class Director {
   void popToRootScene();
   void replaceScene(Scene* scene);
   template <class T>
-  void runWithScene(const Ptr<T>& scene) { runWithScene(static_cast<Scene*>(scene.get())); }
+  void runWithScene(const Ptr<T>& scene) {
+    runWithScene(static_cast<Scene*>(scene.get()));
+  }
   template <class T>
-  void pushScene(const Ptr<T>& scene) { pushScene(static_cast<Scene*>(scene.get())); }
+  void pushScene(const Ptr<T>& scene) {
+    pushScene(static_cast<Scene*>(scene.get()));
+  }
   template <class T>
-  void replaceScene(const Ptr<T>& scene) { replaceScene(static_cast<Scene*>(scene.get())); }
+  void replaceScene(const Ptr<T>& scene) {
+    replaceScene(static_cast<Scene*>(scene.get()));
+  }
   Scene* getRunningScene() const { return running_.get(); }
   size_t getSceneCount() const { return stack_.size(); }
 

@@ -81,8 +81,7 @@ void EventDispatcher::touchBegan(Vec2 location) {
   }
 }
 
-void EventDispatcher::deliverToClaimed(
-    const std::function<void(EventListenerTouchOneByOne&, Touch*, Event*)>& call) {
+void EventDispatcher::deliverToClaimed(const std::function<void(EventListenerTouchOneByOne&, Touch*, Event*)>& call) {
   auto claimed = claimed_;
   Event event;
   for (auto& listener : claimed) {

@@ -18,8 +18,8 @@ struct Scheduler::Timer {
   std::string key;
   double interval;
   double delay;
-  unsigned repeat;      // firings left after the next one (REPEAT_FOREVER = endless)
-  double elapsed = 0;   // since the last firing (or since scheduling)
+  unsigned repeat;     // firings left after the next one (REPEAT_FOREVER = endless)
+  double elapsed = 0;  // since the last firing (or since scheduling)
   bool waitingDelay;
   bool removed = false;
 };

@@ -104,7 +104,8 @@ std::shared_ptr<BMFont> BMFont::parse(const std::string& text, const std::string
       return nullptr;
     }
     if (font->pages_.size() <= static_cast<size_t>(id)) font->pages_.resize(static_cast<size_t>(id) + 1);
-    font->pages_[static_cast<size_t>(id)] = TextureCache::getInstance()->addImage(folder.empty() ? file : folder + "/" + file);
+    font->pages_[static_cast<size_t>(id)] = TextureCache::getInstance()->addImage(folder.empty() ? file
+                                                                                                 : folder + "/" + file);
     if (!font->pages_[static_cast<size_t>(id)]) {
       error = "page image missing: " + file;
       return nullptr;

@@ -101,7 +101,9 @@ void DrawNode::drawCircle(Vec2 center, float radius, float angle, unsigned segme
                           const Color4B& color) {
   if (!(radius > 0) || !std::isfinite(angle)) return;
   addOutline(circlePoints(center, radius, angle, segments), true, 1, color);
-  if (drawLineToCenter) addOutline({center, Vec2(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle))}, false, 1, color);
+  if (drawLineToCenter)
+    addOutline({center, Vec2(center.x + radius * std::cos(angle), center.y + radius * std::sin(angle))}, false, 1,
+               color);
 }
 
 void DrawNode::drawSolidCircle(Vec2 center, float radius, float angle, unsigned segments, const Color4B& color) {

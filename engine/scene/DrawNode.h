@@ -29,7 +29,8 @@ class DrawNode : public Node {
   void drawPoly(const std::vector<Vec2>& points, bool closed, const Color4B& color);
   // Outline of a circle with `segments` sides turned by `angle` radians; with
   // drawLineToCenter a radius is drawn at that angle too.
-  void drawCircle(Vec2 center, float radius, float angle, unsigned segments, bool drawLineToCenter, const Color4B& color);
+  void drawCircle(Vec2 center, float radius, float angle, unsigned segments, bool drawLineToCenter,
+                  const Color4B& color);
   void drawSolidCircle(Vec2 center, float radius, float angle, unsigned segments, const Color4B& color);
   // Axis-aligned rectangle between two corners.
   void drawRect(Vec2 origin, Vec2 destination, const Color4B& color);

@@ -28,9 +28,9 @@ TTF_Font* openFont(const std::string& path, int pointSize) {
     }
     // Programs that never shut the engine down (tests, tools) still close their fonts.
     static const bool closesAtExit = std::atexit([] {
-      closeAllFonts();
-      if (TTF_WasInit()) TTF_Quit();
-    }) == 0;
+                                       closeAllFonts();
+                                       if (TTF_WasInit()) TTF_Quit();
+                                     }) == 0;
     (void)closesAtExit;
   }
   auto key = std::make_pair(path, pointSize);

@@ -121,7 +121,8 @@ void LabelBMFont::layout() {
 void LabelBMFont::draw(RenderContext& context, const AffineTransform& world, const DrawState& state) {
   if (!font_) return;
   for (const Quad& q : quads_)
-    if (Texture2D* page = font_->page(q.page)) context.drawTexture(*page, q.source, q.local, world, state.color, state.opacity);
+    if (Texture2D* page = font_->page(q.page))
+      context.drawTexture(*page, q.source, q.local, world, state.color, state.opacity);
 }
 
 void LabelBMFont::describe(JsonWriter& out) const {

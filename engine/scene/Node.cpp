@@ -187,9 +187,7 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
   schedule(std::move(callback), 0, 0, delay, key);
 }
 void Node::unschedule(const std::string& key) { runtime().unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const {
-  return runtime().isScheduled(key, this);
-}
+bool Node::isScheduled(const std::string& key) const { return runtime().isScheduled(key, this); }
 void Node::unscheduleAllCallbacks() { runtime().unscheduleAllForTarget(this); }
 
 // --- transforms -------------------------------------------------------------

@@ -55,7 +55,10 @@ class Node : public Ref {
   const Size& getContentSize() const { return size_; }
 
   void setScale(float scale) { setScale(scale, scale); }
-  void setScale(float scaleX, float scaleY) { scaleX_ = scaleX; scaleY_ = scaleY; }
+  void setScale(float scaleX, float scaleY) {
+    scaleX_ = scaleX;
+    scaleY_ = scaleY;
+  }
   void setScaleX(float s) { scaleX_ = s; }
   void setScaleY(float s) { scaleY_ = s; }
   // The x scale (meaningful when both are equal).
@@ -90,11 +93,17 @@ class Node : public Ref {
   void addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->tag_ : INVALID_TAG); }
   void addChild(Node* child);
   template <class T>
-  void addChild(const Ptr<T>& child, int localZOrder, int tag) { addChild(static_cast<Node*>(child.get()), localZOrder, tag); }
+  void addChild(const Ptr<T>& child, int localZOrder, int tag) {
+    addChild(static_cast<Node*>(child.get()), localZOrder, tag);
+  }
   template <class T>
-  void addChild(const Ptr<T>& child, int localZOrder) { addChild(static_cast<Node*>(child.get()), localZOrder); }
+  void addChild(const Ptr<T>& child, int localZOrder) {
+    addChild(static_cast<Node*>(child.get()), localZOrder);
+  }
   template <class T>
-  void addChild(const Ptr<T>& child) { addChild(static_cast<Node*>(child.get())); }
+  void addChild(const Ptr<T>& child) {
+    addChild(static_cast<Node*>(child.get()));
+  }
 
   // cleanup stops the child's actions and timers (the usual case).
   virtual void removeChild(Node* child, bool cleanup = true);
@@ -111,7 +120,9 @@ class Node : public Ref {
   Node* getChildByTag(int tag) const;
   Node* getChildByName(const std::string& name) const;
   template <class T>
-  T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
+  T* getChildByTag(int tag) const {
+    return dynamic_cast<T*>(getChildByTag(tag));
+  }
 
   void setLocalZOrder(int z);
   int getLocalZOrder() const { return z_; }
@@ -151,7 +162,8 @@ class Node : public Ref {
   static constexpr unsigned REPEAT_FOREVER = ~0u;
   void schedule(std::function<void(float)> callback, const std::string& key);
   void schedule(std::function<void(float)> callback, float interval, const std::string& key);
-  void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay, const std::string& key);
+  void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
+                const std::string& key);
   void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
   void unschedule(const std::string& key);
   bool isScheduled(const std::string& key) const;
@@ -163,16 +175,21 @@ class Node : public Ref {
   }
   template <class T>
   void schedule(void (T::*selector)(float), float interval, unsigned repeat, float delay) {
-    schedule([this, selector](float dt) { (static_cast<T*>(this)->*selector)(dt); }, interval, repeat, delay, keyOf(selector));
+    schedule([this, selector](float dt) { (static_cast<T*>(this)->*selector)(dt); }, interval, repeat, delay,
+             keyOf(selector));
   }
   template <class T>
   void scheduleOnce(void (T::*selector)(float), float delay) {
     scheduleOnce([this, selector](float dt) { (static_cast<T*>(this)->*selector)(dt); }, delay, keyOf(selector));
   }
   template <class T>
-  void unschedule(void (T::*selector)(float)) { unschedule(keyOf(selector)); }
+  void unschedule(void (T::*selector)(float)) {
+    unschedule(keyOf(selector));
+  }
   template <class T>
-  bool isScheduled(void (T::*selector)(float)) const { return isScheduled(keyOf(selector)); }
+  bool isScheduled(void (T::*selector)(float)) const {
+    return isScheduled(keyOf(selector));
+  }
 
   // --- transforms ---------------------------------------------------------
   AffineTransform getNodeToParentTransform() const;

@@ -39,7 +39,8 @@ static SDL_FRect snappedToPixels(SDL_Renderer* renderer, float x, float y, float
 DesignFit fitDesign(int outputW, int outputH, Size design) {
   DesignFit fit;
   if (outputW <= 0 || outputH <= 0 || design.width <= 0 || design.height <= 0) return fit;
-  const double scale = std::min(outputW / static_cast<double>(design.width), outputH / static_cast<double>(design.height));
+  const double scale = std::min(outputW / static_cast<double>(design.width),
+                                outputH / static_cast<double>(design.height));
   fit.w = std::clamp(static_cast<int>(std::lround(design.width * scale)), 1, outputW);
   fit.h = std::clamp(static_cast<int>(std::lround(design.height * scale)), 1, outputH);
   fit.x = (outputW - fit.w) / 2;
@@ -48,8 +49,12 @@ DesignFit fitDesign(int outputW, int outputH, Size design) {
 }
 
 bool RenderContext::Command::operator==(const Command& o) const {
-  auto sameRect = [](const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
-  auto sameFRect = [](const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+  auto sameRect = [](const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
+  auto sameFRect = [](const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
   return kind == o.kind && texture == o.texture && sameRect(source, o.source) && sameFRect(target, o.target) &&
          angle == o.angle && flip == o.flip && color == o.color && opacity == o.opacity &&
          firstVertex == o.firstVertex && vertexCount == o.vertexCount && clipped == o.clipped;
@@ -83,7 +88,8 @@ void RenderContext::beginFrame(Color3B clear) {
     SDL_RenderSetScale(renderer_, 1, 1);
     const SDL_Rect viewport{fit_.x, fit_.y, fit_.w, fit_.h};
     SDL_RenderSetViewport(renderer_, &viewport);
-    SDL_RenderSetScale(renderer_, static_cast<float>(fit_.w) / design_.width, static_cast<float>(fit_.h) / design_.height);
+    SDL_RenderSetScale(renderer_, static_cast<float>(fit_.w) / design_.width,
+                       static_cast<float>(fit_.h) / design_.height);
     letterboxed_ = true;
   }
   clips_.clear();
@@ -150,7 +156,8 @@ void RenderContext::run(const Command& c, const std::vector<SDL_Vertex>& vertice
     case Command::CopyRotated:
       SDL_SetTextureColorMod(c.sdl, c.color.r, c.color.g, c.color.b);
       SDL_SetTextureAlphaMod(c.sdl, c.opacity);
-      SDL_RenderCopyExF(renderer_, c.sdl, &c.source, &c.target, c.angle, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+      SDL_RenderCopyExF(renderer_, c.sdl, &c.source, &c.target, c.angle, nullptr,
+                        static_cast<SDL_RendererFlip>(c.flip));
       break;
     case Command::Polygon: {
       std::vector<int> indices;
@@ -165,9 +172,7 @@ void RenderContext::run(const Command& c, const std::vector<SDL_Vertex>& vertice
                          indices.data(), static_cast<int>(indices.size()));
       break;
     }
-    case Command::Clip:
-      SDL_RenderSetClipRect(renderer_, c.clipped ? &c.source : nullptr);
-      break;
+    case Command::Clip: SDL_RenderSetClipRect(renderer_, c.clipped ? &c.source : nullptr); break;
   }
 }
 
@@ -184,7 +189,8 @@ void RenderContext::drawTexture(Texture2D& texture, const Rect& source, const Re
   command.color = color;
   command.opacity = opacity;
   const SDL_Rect src{static_cast<int>(std::lround(source.origin.x)), static_cast<int>(std::lround(source.origin.y)),
-                     static_cast<int>(std::lround(source.size.width)), static_cast<int>(std::lround(source.size.height))};
+                     static_cast<int>(std::lround(source.size.width)),
+                     static_cast<int>(std::lround(source.size.height))};
 
   // The image's top-left corner and its two edges, on screen (y down).
   const Vec2 topLeft = toScreen(world.apply({local.getMinX(), local.getMaxY()}));
@@ -231,7 +237,9 @@ void RenderContext::drawTexture(Texture2D& texture, const Rect& source, const Re
 }
 
 void RenderContext::fillRect(const Rect& local, const AffineTransform& world, const Color4B& color) {
-  fillPolygon({local.origin, {local.getMaxX(), local.getMinY()}, {local.getMaxX(), local.getMaxY()},
+  fillPolygon({local.origin,
+               {local.getMaxX(), local.getMinY()},
+               {local.getMaxX(), local.getMaxY()},
                {local.getMinX(), local.getMaxY()}},
               world, color);
 }
@@ -281,11 +289,11 @@ void RenderContext::applyClip() {
   command.clipped = !clips_.empty();
   if (command.clipped) {
     const Rect& r = clips_.back();
-    command.source = SDL_Rect{static_cast<int>(std::floor(r.getMinX())), static_cast<int>(std::floor(design_.height - r.getMaxY())),
+    command.source = SDL_Rect{static_cast<int>(std::floor(r.getMinX())),
+                              static_cast<int>(std::floor(design_.height - r.getMaxY())),
                               static_cast<int>(std::ceil(r.size.width)), static_cast<int>(std::ceil(r.size.height))};
   }
   submit(std::move(command));
 }
 
 }  // namespace engine
-

@@ -19,8 +19,8 @@ std::vector<Texture2D*>& liveTextures() {
 Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, std::string name) {
   if (!surface) return nullptr;
   if (surface->w > kMaxSide || surface->h > kMaxSide || surface->w <= 0 || surface->h <= 0) {
-    logf(LogLevel::Error, "engine", "image %s is %d x %d; images are at most %d pixels a side", name.c_str(), surface->w,
-         surface->h, kMaxSide);
+    logf(LogLevel::Error, "engine", "image %s is %d x %d; images are at most %d pixels a side", name.c_str(),
+         surface->w, surface->h, kMaxSide);
     SDL_FreeSurface(surface);
     return nullptr;
   }
@@ -37,7 +37,9 @@ Ptr<Texture2D> Texture2D::createWithSurface(SDL_Surface* surface, std::string na
 }
 
 Ptr<Texture2D> Texture2D::createWithPixels(int width, int height, const std::vector<uint32_t>& argb, std::string name) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return nullptr;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      argb.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+    return nullptr;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return nullptr;
   for (int y = 0; y < height; ++y) {
@@ -60,7 +62,8 @@ Texture2D::~Texture2D() {
 
 uint8_t Texture2D::alphaAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+  const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                      y * surface_->pitch);
   return static_cast<uint8_t>(row[x] >> 24);
 }
 

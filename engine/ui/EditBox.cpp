@@ -84,7 +84,8 @@ bool keepsInMode(EditBox::InputMode mode, char32_t first, bool hasPoint) {
     case EditBox::InputMode::NUMERIC: return first >= '0' && first <= '9';
     case EditBox::InputMode::DECIMAL: return (first >= '0' && first <= '9') || (first == '.' && !hasPoint);
     case EditBox::InputMode::PHONE_NUMBER:
-      return (first >= '0' && first <= '9') || std::string_view("+*#()- ").find(static_cast<char>(first)) != std::string_view::npos;
+      return (first >= '0' && first <= '9') ||
+             std::string_view("+*#()- ").find(static_cast<char>(first)) != std::string_view::npos;
     default: return true;
   }
 }

@@ -89,13 +89,14 @@ void Scale9Sprite::draw(RenderContext& context, const AffineTransform& world, co
   float dstX[4], dstY[4];
   split(size.width, left_, right_, dstX);
   split(size.height, bottom_, top_, dstY);
-  for (int row = 0; row < 3; ++row) {      // row 0 = top of the image
+  for (int row = 0; row < 3; ++row) {  // row 0 = top of the image
     for (int col = 0; col < 3; ++col) {
       const Rect source(srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row]);
       // Destination row 0 is the top band: between dstY[3 - row - 1] and dstY[3 - row].
       const float y0 = dstY[2 - row], y1 = dstY[3 - row];
       const Rect local(dstX[col], y0, dstX[col + 1] - dstX[col], y1 - y0);
-      if (source.size.width <= 0 || source.size.height <= 0 || local.size.width <= 0 || local.size.height <= 0) continue;
+      if (source.size.width <= 0 || source.size.height <= 0 || local.size.width <= 0 || local.size.height <= 0)
+        continue;
       context.drawTexture(*texture_, source, local, world, state.color, state.opacity);
     }
   }

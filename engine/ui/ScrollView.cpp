@@ -250,7 +250,8 @@ void ScrollView::touchMovedTo(Touch* touch) {
     touchReleased();
   }
   // The finger's motion in the view's own units (the view may sit in a scaled dialog).
-  Vec2 delta = lockToDirection(convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation()));
+  Vec2 delta = lockToDirection(convertToNodeSpace(touch->getLocation()) -
+                               convertToNodeSpace(touch->getPreviousLocation()));
   pendingMove_ += delta;
   const Vec2 current = getContentOffset();
   if (bounceable_) {

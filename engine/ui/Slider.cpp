@@ -65,7 +65,8 @@ float Slider::getFraction() const { return max_ > min_ ? (value_ - min_) / (max_
 void Slider::setEnabled(bool enabled) {
   enabled_ = enabled;
   // A disabled slider is drawn dimmed, as disabled buttons are.
-  for (Sprite* part : {track_.get(), progress_.get(), thumb_.get()}) part->setColor(enabled ? Color3B::WHITE : Color3B::GRAY);
+  for (Sprite* part : {track_.get(), progress_.get(), thumb_.get()})
+    part->setColor(enabled ? Color3B::WHITE : Color3B::GRAY);
 }
 
 void Slider::layout() {

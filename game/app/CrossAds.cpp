@@ -6,8 +6,8 @@
 #include "engine/action/Actions.h"
 #include "engine/core/Json.h"
 #include "engine/core/Seams.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/runtime/Director.h"
 #include "game/app/SplashScene.h"
 #include "game/host/JavaInvoke.h"
 #include "game/state/gameData.h"
@@ -45,8 +45,8 @@ bool CrossAds::init() {
   if (!initBase()) return false;
   const uint32_t k = engine::random32() & 3u;
   std::vector<engine::MenuItemImage*> tiles;
-  tiles.push_back(addButton(0, 0, "crossadmain1.png", "crossadmain1.png", "crossadmain1.png",
-                            &CrossAds::gotoGameScreen));
+  tiles.push_back(
+      addButton(0, 0, "crossadmain1.png", "crossadmain1.png", "crossadmain1.png", &CrossAds::gotoGameScreen));
   addButton(static_cast<float>(screenWidth - 70), -8, "adclose1.png", "adclose1.png", "adclose1.png",
             &CrossAds::gotoGameScreen)
       ->setScale(0.6f);
@@ -55,8 +55,8 @@ bool CrossAds::init() {
 
   for (size_t n = 0; n < kTiles.size(); ++n) {
     const Tile& tile = kTiles[n];
-    engine::MenuItemImage* button =
-        addButton(tile.x, tile.y, tile.picture, tile.picture, tile.picture, &CrossAds::showad);
+    engine::MenuItemImage* button = addButton(tile.x, tile.y, tile.picture, tile.picture, tile.picture,
+                                              &CrossAds::showad);
     button->setRotation(90);
     button->setTag(static_cast<int>(n) + 1);
     tiles.push_back(button);
@@ -76,8 +76,8 @@ void CrossAds::showStartAction(engine::Node* tile, float dx, float dy) {
 
 void CrossAds::showBackImage(float /*elapsed*/) {
   if (!highlightAd) return;
-  highlightAd->runAction(engine::RepeatForever::create(
-      engine::Sequence::create(engine::ScaleBy::create(1.0f, kPulseScale), engine::ScaleBy::create(1.0f, 1.0f / kPulseScale))));
+  highlightAd->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      engine::ScaleBy::create(1.0f, kPulseScale), engine::ScaleBy::create(1.0f, 1.0f / kPulseScale))));
 }
 
 void CrossAds::showad(engine::Ref* sender) {

@@ -22,16 +22,16 @@ struct CatalogueEntry {
   const char* packageId;
 };
 constexpr std::array<CatalogueEntry, 20> kCatalogue = {{
-    {"Lucky Sevens", "com.kv.luckysevens"},   {"Royal Bells", "com.kv.royalbells"},
-    {"Cherry Pop", "com.kv.cherrypop"},       {"Crown Keno", "com.kv.crownkeno"},
-    {"Diamond Dice", "com.kv.diamonddice"},   {"Gold Rush", "com.kv.goldrush"},
-    {"Ruby Roulette", "com.kv.rubyroulette"}, {"Star Bingo", "com.kv.starbingo"},
-    {"Poker Palace", "com.kv.pokerpalace"},   {"Mega Melon", "com.kv.megamelon"},
-    {"Grape Escape", "com.kv.grapeescape"},   {"Lemon Drop", "com.kv.lemondrop"},
-    {"Orange Blitz", "com.kv.orangeblitz"},   {"Bar Hopper", "com.kv.barhopper"},
-    {"Jackpot Jewels", "com.kv.jackpotjewels"}, {"Money Bag", "com.kv.moneybag"},
+    {"Lucky Sevens", "com.kv.luckysevens"},       {"Royal Bells", "com.kv.royalbells"},
+    {"Cherry Pop", "com.kv.cherrypop"},           {"Crown Keno", "com.kv.crownkeno"},
+    {"Diamond Dice", "com.kv.diamonddice"},       {"Gold Rush", "com.kv.goldrush"},
+    {"Ruby Roulette", "com.kv.rubyroulette"},     {"Star Bingo", "com.kv.starbingo"},
+    {"Poker Palace", "com.kv.pokerpalace"},       {"Mega Melon", "com.kv.megamelon"},
+    {"Grape Escape", "com.kv.grapeescape"},       {"Lemon Drop", "com.kv.lemondrop"},
+    {"Orange Blitz", "com.kv.orangeblitz"},       {"Bar Hopper", "com.kv.barhopper"},
+    {"Jackpot Jewels", "com.kv.jackpotjewels"},   {"Money Bag", "com.kv.moneybag"},
     {"Lucky Horseshoe", "com.kv.luckyhorseshoe"}, {"Clover Fortune", "com.kv.cloverfortune"},
-    {"Wheel Deal", "com.kv.wheeldeal"},       {"Ace High", "com.kv.acehigh"},
+    {"Wheel Deal", "com.kv.wheeldeal"},           {"Ace High", "com.kv.acehigh"},
 }};
 
 constexpr engine::Color4B kWhite(255, 255, 255, 255);

@@ -6,8 +6,8 @@
 #include "game/host/JavaInvoke.h"
 #include "game/state/gameData.h"
 #include "game/ui/FormWidgets.h"
-#include "game/ui/gameSound.h"
 #include "game/ui/ScreenText.h"
+#include "game/ui/gameSound.h"
 
 namespace {
 

@@ -20,8 +20,8 @@ bool SplashScene::init() {
   engine::Sprite* loading = addGraphics(static_cast<float>(screenWidth / 2 - kLoadingOffsetX),
                                         static_cast<float>(kLoadingTop), "loading1.png");
   // Each pass ends on the first frame again.
-  loading->runAction(engine::RepeatForever::create(engine::Animate::create(
-      {"loading1.png", "loading2.png", "loading3.png", "loading4.png"}, kFrameSeconds, true)));
+  loading->runAction(engine::RepeatForever::create(
+      engine::Animate::create({"loading1.png", "loading2.png", "loading3.png", "loading4.png"}, kFrameSeconds, true)));
   if (!leaderboard) leaderboard = &ScoreService::instance();
   // The record is loaded here at the latest; with a key stored this sends nothing.
   leaderboard->getUniqueKey();
@@ -31,6 +31,4 @@ bool SplashScene::init() {
   return true;
 }
 
-void SplashScene::changeMainScene(float /*dt*/) {
-  engine::Director::getInstance()->replaceScene(gameScene::scene());
-}
+void SplashScene::changeMainScene(float /*dt*/) { engine::Director::getInstance()->replaceScene(gameScene::scene()); }

@@ -65,8 +65,8 @@ BonusScene* BonusScene::getBackGroundLayer(const std::string& /*credits*/) {
 
   const float unit = captionUnit(visibleSize.width);
   addGraphics(w / 2 - 343, h / 2 - 481, image("%spop-bg.png"));
-  addButton(2 * w / 3 - 10, h / 2 + 381, image("%sclose-nor.png"), image("%sclose-focus.png"),
-            image("%sclose-nor.png"), &BonusScene::close1Callback)
+  addButton(2 * w / 3 - 10, h / 2 + 381, image("%sclose-nor.png"), image("%sclose-focus.png"), image("%sclose-nor.png"),
+            &BonusScene::close1Callback)
       ->setMainAction(true);
   const std::string closeCorner = image("%sclosebonus.png");
   addButton(w / 2 + 273, h / 2 - 491, closeCorner, closeCorner, closeCorner, &BonusScene::close1Callback);
@@ -82,8 +82,8 @@ BonusScene* BonusScene::getBackGroundLayer(const std::string& /*credits*/) {
     const bonusItem& item = *items[i];
     const float x = firstX + 200.f * static_cast<float>(i % kColumns);
     const float y = firstY + 240.f * static_cast<float>(i / kColumns);
-    engine::MenuItemImage* icon =
-        addButton(x + 30, y, item.image, item.image, item.image, &BonusScene::plaBonusCallback);
+    engine::MenuItemImage* icon = addButton(x + 30, y, item.image, item.image, item.image,
+                                            &BonusScene::plaBonusCallback);
     icon->setTag(static_cast<int>(i));
     icon->setScale(2.0f);
     auto caption = engine::Label::createWithTTF(item.title, fontName, unit * 0.7f, engine::Size(200, 200),

@@ -3,8 +3,8 @@
 namespace bonus {
 namespace {
 
-constexpr std::array<std::string_view, 13> kRankNames = {
-    "Deuce", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten", "Jack", "Queen", "King", "Ace"};
+constexpr std::array<std::string_view, 13> kRankNames = {"Deuce", "Three", "Four", "Five",  "Six",  "Seven", "Eight",
+                                                         "Nine",  "Ten",   "Jack", "Queen", "King", "Ace"};
 constexpr std::array<std::string_view, 4> kSuitNames = {"Clubs", "Hearts", "Spades", "Diamonds"};
 
 }  // namespace

@@ -39,7 +39,7 @@ inline constexpr int32_t kBetweenCardsJackpot = 100000;
 struct BetweenCardsResult {
   bool between = false;  // the third value lies strictly between the first two
   bool jackpot = false;
-  int32_t win = 0;       // credits added: 3 x bet when between, plus the jackpot
+  int32_t win = 0;  // credits added: 3 x bet when between, plus the jackpot
 };
 BetweenCardsResult betweenCardsResult(const BetweenCardsDeal& deal, int32_t bet);
 

@@ -38,8 +38,7 @@ WheelResult applyWheelSegment(WheelVisit& visit, int segment) {
         visit.accumulated += 3000;
         pay = true;
         break;
-      default:
-        break;
+      default: break;
     }
     if (visit.stars < 3) visit.stars += 1;
   } else {

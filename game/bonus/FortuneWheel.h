@@ -18,10 +18,22 @@ struct WheelSegment {
 };
 
 inline constexpr std::array<WheelSegment, kWheelSegments> kWheelTable = {{
-    {WheelPrize::SpinAgain, 0}, {WheelPrize::Credits, 300},  {WheelPrize::Credits, 700},  {WheelPrize::Credits, 100},
-    {WheelPrize::Credits, 900}, {WheelPrize::Credits, 20},   {WheelPrize::Credits, 1200}, {WheelPrize::Credits, 400},
-    {WheelPrize::Star, 0},      {WheelPrize::Credits, 600},  {WheelPrize::Credits, 200},  {WheelPrize::Credits, 800},
-    {WheelPrize::Credits, 50},  {WheelPrize::Credits, 1000}, {WheelPrize::Credits, 250},  {WheelPrize::Credits, 500},
+    {WheelPrize::SpinAgain, 0},
+    {WheelPrize::Credits, 300},
+    {WheelPrize::Credits, 700},
+    {WheelPrize::Credits, 100},
+    {WheelPrize::Credits, 900},
+    {WheelPrize::Credits, 20},
+    {WheelPrize::Credits, 1200},
+    {WheelPrize::Credits, 400},
+    {WheelPrize::Star, 0},
+    {WheelPrize::Credits, 600},
+    {WheelPrize::Credits, 200},
+    {WheelPrize::Credits, 800},
+    {WheelPrize::Credits, 50},
+    {WheelPrize::Credits, 1000},
+    {WheelPrize::Credits, 250},
+    {WheelPrize::Credits, 500},
 }};
 
 // One spin's segment: the low four bits of engine::random32().
@@ -29,7 +41,9 @@ int drawWheelSegment();
 
 // The clockwise turn, in whole degrees, that brings `segment` under the
 // pointer: one full turn plus the segment's angle, truncated (segment 1: 382).
-constexpr int wheelTurnDegrees(int segment) { return static_cast<int>((segment + kWheelSegments) * kWheelSegmentDegrees); }
+constexpr int wheelTurnDegrees(int segment) {
+  return static_cast<int>((segment + kWheelSegments) * kWheelSegmentDegrees);
+}
 
 // The segment under the pointer (at the top of the wheel) once the wheel has
 // turned `rotationDegrees` clockwise from its drawn position.
@@ -49,10 +63,10 @@ struct WheelVisit {
 };
 
 struct WheelResult {
-  int32_t paid = 0;         // credits added to the player's now
-  int32_t shown = 0;        // what the win display shows after this result
-  bool showWin = false;     // the win display is updated (every result but spin again)
-  bool extraSpin = false;   // spin again, or a first or second star: the button is enabled whatever the spins left
+  int32_t paid = 0;            // credits added to the player's now
+  int32_t shown = 0;           // what the win display shows after this result
+  bool showWin = false;        // the win display is updated (every result but spin again)
+  bool extraSpin = false;      // spin again, or a first or second star: the button is enabled whatever the spins left
   bool spinAgainLook = false;  // the button takes the spin-again pictures
 };
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/action/Actions.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/runtime/Director.h"
 #include "game/state/gameData.h"
 #include "game/ui/ScreenText.h"
 
@@ -17,17 +17,15 @@ constexpr int kPulseTag = 0x57EE1;
 // The turn slows to a stop, as a wheel left to itself does.
 constexpr float kTurnEaseRate = 2.5f;
 
-const char* const kPrizeNames[bonus::kWheelSegments] = {
-    "SPIN AGAIN", "300", "700", "100", "900", "20", "1200", "400",
-    "JACKPOT STAR", "600", "200", "800", "50", "1000", "250", "500"};
+const char* const kPrizeNames[bonus::kWheelSegments] = {"SPIN AGAIN", "300",  "700",          "100", "900", "20",
+                                                        "1200",       "400",  "JACKPOT STAR", "600", "200", "800",
+                                                        "50",         "1000", "250",          "500"};
 
 }  // namespace
 
 engine::Ptr<FortuneWheelScene> FortuneWheelScene::create() { return engine::createNode<FortuneWheelScene>(); }
 
-float FortuneWheelScene::textSize(float factor) const {
-  return std::trunc(captionUnit(visibleSize.width) * factor);
-}
+float FortuneWheelScene::textSize(float factor) const { return std::trunc(captionUnit(visibleSize.width) * factor); }
 
 engine::Label* FortuneWheelScene::addBlackLabel(float x, float y, const std::string& text, float factor) {
   engine::Label* label = addLabel(x, y, text, textSize(factor));

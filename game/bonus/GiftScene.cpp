@@ -43,22 +43,20 @@ bool GiftScene::isTimeToShow() {
 
 int GiftScene::prizeForDraw(uint32_t f) {
   switch (f % 20) {
-    case 19:
-      return 3;
+    case 19: return 3;
     case 13:
-    case 14:
-      return 2;
+    case 14: return 2;
     case 10:
-    case 11:
-      return 1;
-    default:
-      return 0;
+    case 11: return 1;
+    default: return 0;
   }
 }
 
 bool GiftScene::init() { return initBase(); }
 
-void GiftScene::addItem(int32_t amount, const std::string& image) { items.push_back(engine::make<GiftItem>(amount, image)); }
+void GiftScene::addItem(int32_t amount, const std::string& image) {
+  items.push_back(engine::make<GiftItem>(amount, image));
+}
 
 GiftScene* GiftScene::getBackGroundLayer() {
   initBase();
@@ -81,8 +79,8 @@ GiftScene* GiftScene::getBackGroundLayer() {
   giftBox = addButton(-200, h / 2 - 100, boxImage, boxImage, boxImage, &GiftScene::menuCloseCallback);
   giftBox->setMainAction(true);
   slideBox(w / 2);
-  engine::NotificationCenter::instance().addObserver(this, [this](engine::Ref* object) { menuCloseCallback(object); },
-                                                     "giftopen");
+  engine::NotificationCenter::instance().addObserver(
+      this, [this](engine::Ref* object) { menuCloseCallback(object); }, "giftopen");
   return this;
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/action/Actions.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/runtime/Director.h"
 #include "game/bonus/CardDump.h"
 #include "game/bonus/CardGameRefusal.h"
 #include "game/bonus/CardGameRules.h"
@@ -64,7 +64,8 @@ bool MatakaScene::init() {
   // Always the first back design.
   cardBack_ = imageName("%scardback1.png", kFolder);
 
-  auto rules = engine::Label::createWithTTF(kRules, fontName, textSize(0.9f), engine::Size(static_cast<float>(w - 120), 200),
+  auto rules = engine::Label::createWithTTF(kRules, fontName, textSize(0.9f),
+                                            engine::Size(static_cast<float>(w - 120), 200),
                                             engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
   rules->setTextColor(kBlack);
   // Centred on the background's rules plate.
@@ -82,19 +83,20 @@ bool MatakaScene::init() {
   for (int i = 0; i < 3; ++i) places_[i] = cards_[i]->getPosition();
 
   creditsLabel_ = addBlackLabel(kCreditsX, 890, "Credits: 100", textSize(1));
-  resultLabel_ =
-      addLabel(static_cast<float>(w / 2), static_cast<float>(h / 2) - kResultRise, "", std::trunc(textSize(kResultFactor)));
+  resultLabel_ = addLabel(static_cast<float>(w / 2), static_cast<float>(h / 2) - kResultRise, "",
+                          std::trunc(textSize(kResultFactor)));
   resultLabel_->setTextColor(kGreen);
-  resultLabel_->runAction(engine::RepeatForever::create(
-      engine::Sequence::create(engine::ScaleTo::create(kPulseSeconds, kPulseScale), engine::ScaleTo::create(kPulseSeconds, 1.0f))));
+  resultLabel_->runAction(engine::RepeatForever::create(engine::Sequence::create(
+      engine::ScaleTo::create(kPulseSeconds, kPulseScale), engine::ScaleTo::create(kPulseSeconds, 1.0f))));
   betLabel_ = addBlackLabel(kBetX, 955, "Bet: 0", textSize(1));
   winLabel_ = addBlackLabel(static_cast<float>(w - 227), 950, "0", textSize(1));
 
   engine::MenuItemImage* betButton = addButton(100, 1010, imageName("%sbet1.png", kFolder),
-                                               imageName("%sbet1pressed.png", kFolder), nullptr, &MatakaScene::betCallback);
+                                               imageName("%sbet1pressed.png", kFolder), nullptr,
+                                               &MatakaScene::betCallback);
   betButton->setScale(1.25f);
-  addButton(static_cast<float>(w - 265), 1000, imageName("%sdeal.png", kFolder), imageName("%sdealpressed.png", kFolder),
-            nullptr, &MatakaScene::dealCallback)
+  addButton(static_cast<float>(w - 265), 1000, imageName("%sdeal.png", kFolder),
+            imageName("%sdealpressed.png", kFolder), nullptr, &MatakaScene::dealCallback)
       ->setMainAction(true);
 
   state = kReady;
@@ -140,15 +142,9 @@ void MatakaScene::dealCallback(engine::Ref* /*sender*/) {
     return;
   }
   switch (state) {
-    case kReady:
-      startHand();
-      break;
-    case kTwoCards:
-      decideHand();
-      break;
-    default:
-      clearTable();
-      break;
+    case kReady: startHand(); break;
+    case kTwoCards: decideHand(); break;
+    default: clearTable(); break;
   }
 }
 

@@ -8,8 +8,8 @@ bool VideoHelpScene::init() {
   // The close button overhangs the picture's top-right corner: (655, -30).
   constexpr int kCloseX = static_cast<int>(kWidth) / 2 + 305;
   constexpr int kCloseY = static_cast<int>(kHeight) / 2 - 412;
-  addButton(kCloseX, kCloseY, "videopoker/closebutton.png", "videopoker/closebutton.png",
-            "videopoker/closebutton.png", &VideoHelpScene::menuCloseCallback)
+  addButton(kCloseX, kCloseY, "videopoker/closebutton.png", "videopoker/closebutton.png", "videopoker/closebutton.png",
+            &VideoHelpScene::menuCloseCallback)
       ->setMainAction(true);
   return true;
 }

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "engine/action/Actions.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/runtime/Director.h"
 #include "game/bonus/CardDraws.h"
 #include "game/bonus/CardDump.h"
 #include "game/bonus/CardGameRefusal.h"
@@ -75,8 +75,10 @@ bool VideoPokerScene::init() {
 
   javaInvoke::updateTopScore(wholeText(data->score), 0);
   auto& center = engine::NotificationCenter::instance();
-  center.addObserver(this, [this](engine::Ref* object) { rankUpdate(object); }, "rankupdate");
-  center.addObserver(this, [](engine::Ref*) {}, "achievement");
+  center.addObserver(
+      this, [this](engine::Ref* object) { rankUpdate(object); }, "rankupdate");
+  center.addObserver(
+      this, [](engine::Ref*) {}, "achievement");
   return true;
 }
 
@@ -92,8 +94,8 @@ void VideoPokerScene::initGame1() {
 
   for (int i = 0; i < kCards; ++i) {
     const std::string face = image("%sc411.png");
-    engine::MenuItemImage* button = addButton(cardsLeft - 5 + kCardPitch * static_cast<float>(i), kCardTop, face,
-                                              face, face, &VideoPokerScene::cardTapCallback);
+    engine::MenuItemImage* button = addButton(cardsLeft - 5 + kCardPitch * static_cast<float>(i), kCardTop, face, face,
+                                              face, &VideoPokerScene::cardTapCallback);
     button->setTag(i + 1);
     auto holder = engine::make<cardDetails>();
     holder->cardButton = engine::Ptr<engine::MenuItemImage>(button);
@@ -105,9 +107,9 @@ void VideoPokerScene::initGame1() {
   addGraphics(0, 170, image("%sscreenshine.png"));
 
   for (int i = 0; i < kCards; ++i) {
-    engine::MenuItemImage* hold =
-        addButton(cardsLeft + 22 + kCardPitch * static_cast<float>(i), kHoldTop, image("%sunlock.png"),
-                  image("%sunlock.png"), image("%sunlockdisable.png"), &VideoPokerScene::lockCallback);
+    engine::MenuItemImage* hold = addButton(cardsLeft + 22 + kCardPitch * static_cast<float>(i), kHoldTop,
+                                            image("%sunlock.png"), image("%sunlock.png"), image("%sunlockdisable.png"),
+                                            &VideoPokerScene::lockCallback);
     hold->setTag(i + 1);
     hold->setVisible(false);
     holdButtons_[static_cast<size_t>(i)] = hold;

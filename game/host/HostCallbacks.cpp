@@ -17,9 +17,12 @@ constexpr const char* kTag = "HostCallback";
 constexpr std::string_view kExportPrefix = "Java_com_kv_oy_FSAds_";
 
 bool parseFlag(const std::string& text, bool* value) {
-  if (text == "1" || text == "true") *value = true;
-  else if (text == "0" || text == "false") *value = false;
-  else return false;
+  if (text == "1" || text == "true")
+    *value = true;
+  else if (text == "0" || text == "false")
+    *value = false;
+  else
+    return false;
   return true;
 }
 
@@ -35,9 +38,9 @@ std::string joinFrom(const std::vector<std::string>& args, size_t first) {
 // "Java_com_kv_oy_FSAds_ApiRankUpdate", "ApiRankUpdate", "apirankupdate" and
 // "rankupdate" all name the same callback.
 std::string canonicalName(std::string_view name) {
-  static const char* const kNames[] = {"ApiHTTPResponse", "ApiRankUpdate",   "ApiLoginResult", "ApiStartChallenge",
-                                       "ApiNetworkConnect", "ApiOnBackup",   "ApiScoreRestore", "ApiScoreUpdate",
-                                       "ApiCoinUpdate",   "ApiMiniGameDisabled"};
+  static const char* const kNames[] = {
+      "ApiHTTPResponse", "ApiRankUpdate",   "ApiLoginResult", "ApiStartChallenge", "ApiNetworkConnect",
+      "ApiOnBackup",     "ApiScoreRestore", "ApiScoreUpdate", "ApiCoinUpdate",     "ApiMiniGameDisabled"};
   if (name.starts_with(kExportPrefix)) name.remove_prefix(kExportPrefix.size());
   auto lower = [](std::string_view text) {
     std::string out(text);

@@ -31,13 +31,19 @@ void setHeap(HostSettings& settings, std::string_view value, const char* origin)
 }
 
 void apply(HostSettings& settings, std::string_view key, std::string_view value, const char* origin) {
-  if (key == "server") settings.server = value;
-  else if (key == "credential") settings.credential = value;
-  else if (key == "modulus") settings.modulus = value;
-  else if (key == "delement") settings.delement = value;
-  else if (key == "jvm_heap_mb") setHeap(settings, value, origin);
-  else engine::logf(engine::LogLevel::Warn, "HostSettings", "unknown setting \"%.*s\" in %s",
-                    static_cast<int>(key.size()), key.data(), origin);
+  if (key == "server")
+    settings.server = value;
+  else if (key == "credential")
+    settings.credential = value;
+  else if (key == "modulus")
+    settings.modulus = value;
+  else if (key == "delement")
+    settings.delement = value;
+  else if (key == "jvm_heap_mb")
+    setHeap(settings, value, origin);
+  else
+    engine::logf(engine::LogLevel::Warn, "HostSettings", "unknown setting \"%.*s\" in %s", static_cast<int>(key.size()),
+                 key.data(), origin);
 }
 
 void readFile(HostSettings& settings, const std::string& path) {

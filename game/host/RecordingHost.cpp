@@ -81,8 +81,8 @@ void RecordingHost::updateDownloadCount(const std::string& first, const std::str
   note("updateDownloadCount", {first, second, text(count)});
 }
 
-void RecordingHost::updateTopScore(const std::string& game, const std::string& deviceKey,
-                                   const std::string& scoreText, int kind) {
+void RecordingHost::updateTopScore(const std::string& game, const std::string& deviceKey, const std::string& scoreText,
+                                   int kind) {
   note("updateTopScore", {game, deviceKey, scoreText, text(kind)});
 }
 
@@ -90,9 +90,7 @@ void RecordingHost::showLeaderBoard(const std::string& scoreText, int kind) {
   note("showLeaderBoard", {scoreText, text(kind)});
 }
 
-void RecordingHost::addChallengeScore(int score, int games) {
-  note("addChallengeScore", {text(score), text(games)});
-}
+void RecordingHost::addChallengeScore(int score, int games) { note("addChallengeScore", {text(score), text(games)}); }
 
 void RecordingHost::showLogin() { note("showLogin"); }
 
@@ -100,9 +98,7 @@ void RecordingHost::showBonusGames(const std::string& creditsText, bool sound) {
   note("showBonusGames", {creditsText, text(sound)});
 }
 
-void RecordingHost::bingoCommand(int command, const std::string& line) {
-  note("bingoCommand", {text(command), line});
-}
+void RecordingHost::bingoCommand(int command, const std::string& line) { note("bingoCommand", {text(command), line}); }
 
 void RecordingHost::setBonusNotification(int on) { note("setBonusNotification", {text(on)}); }
 void RecordingHost::scheduleNotification(int seconds) { note("scheduleNotification", {text(seconds)}); }

@@ -45,10 +45,10 @@ class CashLedger {
 
   // What an answer did to the pending operation.
   enum class Outcome {
-    Ignored,   // not this operation's answer
-    Settled,   // applied by the server; the credits change is done
-    Refused,   // not applied; credits held for a cash out are back
-    Unknown,   // no outcome (unavailable, no connection): still pending
+    Ignored,  // not this operation's answer
+    Settled,  // applied by the server; the credits change is done
+    Refused,  // not applied; credits held for a cash out are back
+    Unknown,  // no outcome (unavailable, no connection): still pending
   };
 
   // Reads the pending operation of the stored record (a damaged one is moved

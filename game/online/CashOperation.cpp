@@ -25,8 +25,7 @@ CashOperation CashOperation::cashOut(double credits, const std::string& amountTe
   const int64_t amount = amountOf(amountText);
   if (amount < 1) return refuse(kCashOut, "Enter a valid amount to cashout");
   if (credits - static_cast<double>(amount) < 0) return refuse(kCashOut, "Insufficient credits to cashout!");
-  if (amount % conversionRate != 0)
-    return refuse(kCashOut, "Enter multiple of " + std::to_string(conversionRate));
+  if (amount % conversionRate != 0) return refuse(kCashOut, "Enter multiple of " + std::to_string(conversionRate));
   CashOperation operation;
   operation.kind = kCashOut;
   operation.coins = static_cast<int32_t>(amount / conversionRate);

@@ -5,10 +5,10 @@
 #include <string>
 
 struct CashOperation {
-  static constexpr int32_t conversionRate = 1000;             // credits per coin
+  static constexpr int32_t conversionRate = 1000;                 // credits per coin
   static constexpr int32_t cashInThreshold = 3 * conversionRate;  // no cash in from here on
-  static constexpr int32_t cashInCoinLimit = 3;               // largest cash in
-  static constexpr int32_t amountLength = 5;                  // characters of the amount box
+  static constexpr int32_t cashInCoinLimit = 3;                   // largest cash in
+  static constexpr int32_t amountLength = 5;                      // characters of the amount box
 
   enum Kind : int32_t { kNone = 0, kCashOut = 1, kCashIn = 2 };
 

@@ -26,8 +26,9 @@ std::string coinsText(int32_t coins) {
 engine::Label* LeaderboardScene::addStoreText(float y, const std::string& text, float size, float boxWidth,
                                               float boxHeight) {
   const engine::Size box(boxWidth, boxHeight);
-  auto label = engine::Label::createWithTTF(text, fontName, size, box, engine::TextHAlignment::CENTER,
-                                            boxWidth > 0 ? engine::TextVAlignment::TOP : engine::TextVAlignment::CENTER);
+  auto label = engine::Label::createWithTTF(
+      text, fontName, size, box, engine::TextHAlignment::CENTER,
+      boxWidth > 0 ? engine::TextVAlignment::TOP : engine::TextVAlignment::CENTER);
   label->setTextColor(kBlack);
   addLabel(visibleSize.width / 2, y, label.get());
   return label.get();
@@ -76,7 +77,8 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& score) {
   cashOutButton->setTag(2);
   cashInButton = widgets->addLabelButton(x0 + 350, y, action, "Cash In", 3);
   cashInButton->setTag(3);
-  closeButton = widgets->addLabelButton(x0 + 525, y, [this](engine::Ref* sender) { closeCallback(sender); }, "Close", 4);
+  closeButton = widgets->addLabelButton(
+      x0 + 525, y, [this](engine::Ref* sender) { closeCallback(sender); }, "Close", 4);
 
   statusLabel = addLabel(W / 2, H - 305, "", textSize);
   showMessage(statusLabel, "", false);
@@ -171,8 +173,7 @@ void LeaderboardScene::answerCoinsUpdate(const ServerAnswer& /*answer*/) {
   // store shows what it did.
   const CashLedger& ledger = ScoreService::instance().cash();
   switch (ScoreService::instance().lastCashOutcome()) {
-    case CashLedger::Outcome::Ignored:
-      return;
+    case CashLedger::Outcome::Ignored: return;
     case CashLedger::Outcome::Settled:
       if (ledger.balance()) coinCount = *ledger.balance();
       if (!silent)

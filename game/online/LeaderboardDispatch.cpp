@@ -6,16 +6,11 @@
 
 const std::map<std::string, LeaderboardScene::AnswerHandler>& LeaderboardScene::answerHandlers() {
   static const std::map<std::string, AnswerHandler> handlers = {
-      {"devkey", &LeaderboardScene::answerApplied},
-      {"myrank", &LeaderboardScene::answerApplied},
-      {"topscores", &LeaderboardScene::answerList},
-      {"richest", &LeaderboardScene::answerList},
-      {"profile", &LeaderboardScene::answerProfile},
-      {"backup", &LeaderboardScene::answerBackup},
-      {"activate", &LeaderboardScene::answerBackup},
-      {"postscore", &LeaderboardScene::answerBackup},
-      {"restore", &LeaderboardScene::answerRestore},
-      {"coins", &LeaderboardScene::answerCoins},
+      {"devkey", &LeaderboardScene::answerApplied},          {"myrank", &LeaderboardScene::answerApplied},
+      {"topscores", &LeaderboardScene::answerList},          {"richest", &LeaderboardScene::answerList},
+      {"profile", &LeaderboardScene::answerProfile},         {"backup", &LeaderboardScene::answerBackup},
+      {"activate", &LeaderboardScene::answerBackup},         {"postscore", &LeaderboardScene::answerBackup},
+      {"restore", &LeaderboardScene::answerRestore},         {"coins", &LeaderboardScene::answerCoins},
       {"coinsupdate", &LeaderboardScene::answerCoinsUpdate},
   };
   return handlers;

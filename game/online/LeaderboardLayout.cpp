@@ -9,7 +9,7 @@
 namespace {
 
 constexpr const char* kTabTitles[LeaderboardScene::kScreenCount] = {"Submit",        "Today",   "Week",
-                                                                   "Ahead Players", "AllTime", "Richest"};
+                                                                    "Ahead Players", "AllTime", "Richest"};
 
 std::string image(const char* pattern) { return imageName(pattern, LeaderboardScene::pref); }
 
@@ -28,9 +28,8 @@ void LeaderboardScene::getBackGroundLayer(bool /*flag*/, const std::string& scor
   const float tabWidth = bRichest ? 130 : 160;
   const float x0 = (W - (bRichest ? 780 : 800)) / 2 - 10;
   void (LeaderboardScene::*callbacks[kScreenCount])(engine::Ref*) = {
-      &LeaderboardScene::submitScoreCallback, &LeaderboardScene::todayCallback,
-      &LeaderboardScene::weekCallback,        &LeaderboardScene::aheadPlayersCallback,
-      &LeaderboardScene::allCallback,         &LeaderboardScene::richestCallback};
+      &LeaderboardScene::submitScoreCallback,  &LeaderboardScene::todayCallback, &LeaderboardScene::weekCallback,
+      &LeaderboardScene::aheadPlayersCallback, &LeaderboardScene::allCallback,   &LeaderboardScene::richestCallback};
   for (int i = 0; i < tabCount; ++i) {
     auto callback = callbacks[i];
     tabs[static_cast<size_t>(i)] = widgets->addLabelButton1(
@@ -43,8 +42,10 @@ void LeaderboardScene::getBackGroundLayer(bool /*flag*/, const std::string& scor
 
   auto& centre = engine::NotificationCenter::instance();
   listenForAnswers();
-  centre.addObserver(this, [this](engine::Ref* text) { enabledisbalelead(text); }, "enabledisbalelead");
-  centre.addObserver(this, [this](engine::Ref* result) { userloggedin(result); }, "userloggedin");
+  centre.addObserver(
+      this, [this](engine::Ref* text) { enabledisbalelead(text); }, "enabledisbalelead");
+  centre.addObserver(
+      this, [this](engine::Ref* result) { userloggedin(result); }, "userloggedin");
   showScreen(kSubmit);
 }
 

@@ -34,7 +34,8 @@ std::vector<engine::Node*> LeaderboardScene::getListLayer(int32_t index) {
     float width;
     float offset;
   };
-  for (const Column& column : {Column{"Score", 300, 200}, Column{"Player", 200, 300}, Column{"City / Country", 300, 600}}) {
+  for (const Column& column :
+       {Column{"Score", 300, 200}, Column{"Player", 200, 300}, Column{"City / Country", 300, 600}}) {
     auto title = boxedLabel(column.title, textSize, column.width, 65);
     title->setColor(engine::Color3B(255, 255, 255));
     addLabel(W / 2 - 365 + column.offset, 170, title.get());
@@ -69,8 +70,11 @@ std::vector<engine::Node*> LeaderboardScene::getListLayer(int32_t index) {
     getRichestList(record->pid);
   } else {
     const bool daily = index == kToday, weekly = index == kWeek;
-    getTopScorer(gameData::gameName, 10, 0, daily ? "daily" : weekly ? "weekly" : "all", record->devid,
-                 index == kAheadPlayers ? 2 : 1);
+    getTopScorer(gameData::gameName, 10, 0,
+                 daily    ? "daily"
+                 : weekly ? "weekly"
+                          : "all",
+                 record->devid, index == kAheadPlayers ? 2 : 1);
   }
   return elements;
 }

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/runtime/Director.h"
 #include "game/online/LoginDialog.h"
 #include "game/state/gameData.h"
 #include "game/ui/ScreenText.h"
@@ -120,20 +120,11 @@ void LeaderboardScene::runPendingAction() {
   const int32_t action = pendingAction;
   pendingAction = kNoAction;
   switch (action) {
-    case kSyncProfile:
-      syncCallback(nullptr);
-      break;
-    case kRestoreScore:
-      restoreCallback(nullptr);
-      break;
-    case kBackupScore:
-      backupCallback(nullptr);
-      break;
-    case kFetchCoins:
-      fetchCoinsAfterLogin();
-      break;
-    default:
-      break;
+    case kSyncProfile: syncCallback(nullptr); break;
+    case kRestoreScore: restoreCallback(nullptr); break;
+    case kBackupScore: backupCallback(nullptr); break;
+    case kFetchCoins: fetchCoinsAfterLogin(); break;
+    default: break;
   }
 }
 

@@ -70,16 +70,17 @@ std::vector<engine::Node*> LeaderboardScene::getSubmitLayer() {
 
   const float x0 = (W - 700) / 2;
   const float y = H - 255;
-  postScoreButton =
-      widgets->addLabelButton(x0, y, bind(&LeaderboardScene::postScoreCallback), "Post Score", 0, &elements);
-  backupScoreButton =
-      widgets->addLabelButton(x0 + 175, y, bind(&LeaderboardScene::backupCallback), "Backup Score", 0, &elements);
-  engine::MenuItemImage* restore =
-      widgets->addLabelButton(x0 + 350, y, bind(&LeaderboardScene::restoreCallback), "Restore Score", 0, &elements);
-  engine::MenuItemImage* close =
-      widgets->addLabelButton(x0 + 525, y, bind(&LeaderboardScene::closeCallback), "Close", 0, &elements);
-  for (engine::Node* button : {static_cast<engine::Node*>(postScoreButton), static_cast<engine::Node*>(backupScoreButton),
-                               static_cast<engine::Node*>(restore), static_cast<engine::Node*>(close)})
+  postScoreButton = widgets->addLabelButton(x0, y, bind(&LeaderboardScene::postScoreCallback), "Post Score", 0,
+                                            &elements);
+  backupScoreButton = widgets->addLabelButton(x0 + 175, y, bind(&LeaderboardScene::backupCallback), "Backup Score", 0,
+                                              &elements);
+  engine::MenuItemImage* restore = widgets->addLabelButton(x0 + 350, y, bind(&LeaderboardScene::restoreCallback),
+                                                           "Restore Score", 0, &elements);
+  engine::MenuItemImage* close = widgets->addLabelButton(x0 + 525, y, bind(&LeaderboardScene::closeCallback), "Close",
+                                                         0, &elements);
+  for (engine::Node* button :
+       {static_cast<engine::Node*>(postScoreButton), static_cast<engine::Node*>(backupScoreButton),
+        static_cast<engine::Node*>(restore), static_cast<engine::Node*>(close)})
     elements.push_back(button);
 
   statusLabel = widgets->addLabel1(W / 2, H - 305, "", fontName, static_cast<int>(textSize));

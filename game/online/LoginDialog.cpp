@@ -39,8 +39,10 @@ bool LoginDialog::init() {
   playerId.clear();
   widgets = std::make_unique<FormWidgets>(*this, FormStyle::loginDialog());
   auto& centre = engine::NotificationCenter::instance();
-  centre.addObserver(this, [this](engine::Ref* text) { enableDisable(text); }, "enableDisableControls");
-  centre.addObserver(this, [this](engine::Ref* text) { updaeLoginError(text); }, "updateloginerror");
+  centre.addObserver(
+      this, [this](engine::Ref* text) { enableDisable(text); }, "enableDisableControls");
+  centre.addObserver(
+      this, [this](engine::Ref* text) { updaeLoginError(text); }, "updateloginerror");
   return true;
 }
 
@@ -52,8 +54,7 @@ engine::Label* LoginDialog::addPrompt(float x, float y, const std::string& text,
   return label.get();
 }
 
-engine::EditBox* LoginDialog::addBox(float x, float y, const std::string& placeholder, float fontSize,
-                                     int maxLength) {
+engine::EditBox* LoginDialog::addBox(float x, float y, const std::string& placeholder, float fontSize, int maxLength) {
   return widgets->addEditControl(x, y, placeholder, fontSize, maxLength);
 }
 
@@ -74,14 +75,15 @@ engine::EditBox* LoginDialog::addPasswordBox(float x, float y, const std::string
 }
 
 engine::MenuItemImage* LoginDialog::addActionButton(float x, float y, const std::string& text, int tag) {
-  engine::MenuItemImage* button =
-      widgets->addLabelButton(x, y, [this](engine::Ref* sender) { loginCallback(sender); }, text, tag);
+  engine::MenuItemImage* button = widgets->addLabelButton(
+      x, y, [this](engine::Ref* sender) { loginCallback(sender); }, text, tag);
   if (button) button->setTag(tag);
   return button;
 }
 
 engine::MenuItemImage* LoginDialog::addCloseButton(float x, float y) {
-  return widgets->addLabelButton(x, y, [this](engine::Ref* sender) { closeCallback(sender); }, "Close", 0);
+  return widgets->addLabelButton(
+      x, y, [this](engine::Ref* sender) { closeCallback(sender); }, "Close", 0);
 }
 
 LoginDialog* LoginDialog::getLoginLayer(bool ownAnswers) {
@@ -98,9 +100,12 @@ LoginDialog* LoginDialog::getLoginLayer(bool ownAnswers) {
   messageLabel->setColor(engine::Color3B(255, 0, 0));
   addActionButton(175, 830, "Login", kLogin);
   addCloseButton(345, 830);
-  widgets->addLabelButton(515, 830, [this](engine::Ref* sender) { editprofileCallback(sender); }, "Modify Profile", 0);
-  widgets->addLabelButton(215, 920, [this](engine::Ref* sender) { signupCallback(sender); }, "Signup", 0);
-  widgets->addLabelButton(385, 920, [this](engine::Ref* sender) { forgotPwdCallback(sender); }, "Forgot Password", 0);
+  widgets->addLabelButton(
+      515, 830, [this](engine::Ref* sender) { editprofileCallback(sender); }, "Modify Profile", 0);
+  widgets->addLabelButton(
+      215, 920, [this](engine::Ref* sender) { signupCallback(sender); }, "Signup", 0);
+  widgets->addLabelButton(
+      385, 920, [this](engine::Ref* sender) { forgotPwdCallback(sender); }, "Forgot Password", 0);
   controls.emplace_back(userBox);
   controls.emplace_back(passwordBox);
   return this;

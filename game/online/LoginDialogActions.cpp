@@ -78,8 +78,10 @@ void LoginDialog::startListening() {
   if (listening) return;
   listening = true;
   auto& centre = engine::NotificationCenter::instance();
-  centre.addObserver(this, [this](engine::Ref* status) { requestStatus(status); }, "httpreqstatus");
-  centre.addObserver(this, [this](engine::Ref* envelope) { requestResponse(envelope); }, "httpresponse");
+  centre.addObserver(
+      this, [this](engine::Ref* status) { requestStatus(status); }, "httpreqstatus");
+  centre.addObserver(
+      this, [this](engine::Ref* envelope) { requestResponse(envelope); }, "httpresponse");
 }
 
 void LoginDialog::stopListening() {
@@ -140,8 +142,7 @@ void LoginDialog::loginCallback(engine::Ref* sender) {
       sent = updateProfile(playerId, textOf(nameBox), textOf(emailBox), textOf(passwordBox), textOf(cityBox),
                            textOf(countryBox));
       break;
-    default:
-      return;
+    default: return;
   }
   if (!sent) showMessage(kCannotEncipher, true);
 }

@@ -12,18 +12,12 @@
 const char* LoginDialog::expectedCommand() const {
   switch (currentAction) {
     case kLogin:
-    case kProfileLogin:
-      return "login";
-    case kRecover:
-      return "pwdreset";
-    case kSignup:
-      return "account";
-    case kProfileShown:
-      return "profile";
-    case kProfileUpdate:
-      return "updateprofile";
-    default:
-      return "";
+    case kProfileLogin: return "login";
+    case kRecover: return "pwdreset";
+    case kSignup: return "account";
+    case kProfileShown: return "profile";
+    case kProfileUpdate: return "updateprofile";
+    default: return "";
   }
 }
 

@@ -1,5 +1,5 @@
-#include "game/host/JavaInvoke.h"
 #include "game/online/ScoreService.h"
+#include "game/host/JavaInvoke.h"
 
 #include <algorithm>
 #include <utility>
@@ -73,16 +73,15 @@ void ScoreService::reset() {
 }
 
 bool ScoreService::isScoreCommand(const std::string& command) {
-  static const char* const kCommands[] = {"devkey", "myrank",   "topscores", "richest", "profile",    "backup",
-                                          "activate", "postscore", "restore", "coins", "coinsupdate"};
+  static const char* const kCommands[] = {"devkey",   "myrank",    "topscores", "richest", "profile",    "backup",
+                                          "activate", "postscore", "restore",   "coins",   "coinsupdate"};
   return std::any_of(std::begin(kCommands), std::end(kCommands),
                      [&command](const char* known) { return command == known; });
 }
 
 void ScoreService::dispatch(const ServerAnswer& answer) {
   if (!isScoreCommand(answer.command())) return;
-  engine::logf(engine::LogLevel::Debug, kTag, "response: %s (%zu bytes)", answer.command().c_str(),
-               answer.dataSize());
+  engine::logf(engine::LogLevel::Debug, kTag, "response: %s (%zu bytes)", answer.command().c_str(), answer.dataSize());
   // A refused device key is renewed and the request sent again: the screens
   // see only the second answer.
   if (healsUnknownDevice(answer)) return;
@@ -115,8 +114,7 @@ CashLedger& ScoreService::cash() {
 
 void ScoreService::resendPendingCash() { cash().resend(); }
 
-void ScoreService::rememberDeviceRequest(const std::string& command,
-                                         std::function<void(const std::string& did)> send) {
+void ScoreService::rememberDeviceRequest(const std::string& command, std::function<void(const std::string& did)> send) {
   deviceRequests_[command] = std::move(send);
 }
 
@@ -298,8 +296,8 @@ void ScoreService::sendBackup(const std::string& game, const std::string& did, c
   body.add("city", utf8Prefix(city, kCityBytes));
   body.add("cont", utf8Prefix(cont, kCountryBytes));
   body.add("data", data.empty() ? std::string()
-                               : base64::base64_encode(reinterpret_cast<const unsigned char*>(data.data()),
-                                                       static_cast<uint32_t>(data.size())));
+                                : base64::base64_encode(reinterpret_cast<const unsigned char*>(data.data()),
+                                                        static_cast<uint32_t>(data.size())));
   body.addfloat("scr", scr);
   javaInvoke::executeHTTPRequest("backup", "/Score.svc/Rest/backup", body.getJSON());
 }

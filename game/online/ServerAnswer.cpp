@@ -17,9 +17,7 @@ std::string member(const rapidjson::Value& object, const char* key) {
 
 }  // namespace
 
-ServerAnswer::ServerAnswer(const engine::Ref* envelope) {
-  read(notificationText(envelope));
-}
+ServerAnswer::ServerAnswer(const engine::Ref* envelope) { read(notificationText(envelope)); }
 
 ServerAnswer::ServerAnswer(const std::string& envelopeText) { read(envelopeText); }
 

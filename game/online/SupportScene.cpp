@@ -1,7 +1,7 @@
 #include "game/online/SupportScene.h"
 
-#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "game/host/JavaInvoke.h"
@@ -73,8 +73,10 @@ void SupportScene::getBackGroundLayer() {
   selectedTab = feedbackTab;
 
   auto& center = engine::NotificationCenter::instance();
-  center.addObserver(this, [this](engine::Ref* envelope) { requestResponse(envelope); }, "httpresponse");
-  center.addObserver(this, [this](engine::Ref* text) { forumMessagePosted(text); }, "forummsgposted");
+  center.addObserver(
+      this, [this](engine::Ref* envelope) { requestResponse(envelope); }, "httpresponse");
+  center.addObserver(
+      this, [this](engine::Ref* text) { forumMessagePosted(text); }, "forummsgposted");
   observing = true;
   showScreen(0);
 }
@@ -287,8 +289,10 @@ void SupportScene::getPostMessageLayer() {
   messageBox = widgets->addEditControlSupport(400, 840, "Tap to Enter Message", 31, 115);
   postStatus = addLabel(250, 600, "", 31);
   postStatus->setTextColor(kRed);
-  widgets->addLabelButton(400, 650, [this](engine::Ref* sender) { postMessageDlgCallback(sender); }, "Post", 0);
-  widgets->addLabelButton(610, 650, [this](engine::Ref* sender) { closeDlgCallback(sender); }, "Close", 0);
+  widgets->addLabelButton(
+      400, 650, [this](engine::Ref* sender) { postMessageDlgCallback(sender); }, "Post", 0);
+  widgets->addLabelButton(
+      610, 650, [this](engine::Ref* sender) { closeDlgCallback(sender); }, "Close", 0);
   engine::NotificationCenter::instance().addObserver(
       this, [this](engine::Ref* envelope) { requestResponse(envelope); }, "httpresponse");
   observing = true;

@@ -28,9 +28,9 @@ HoldOffer holdOfferFor(int spinCounter, bool enabling, HoldButtonState firstButt
 
 // What a tap on a hold button does.
 enum class HoldTap {
-  kIgnore,      // held already, or in no state that reacts
-  kHoldReel,    // this button becomes held, the other two are hidden
-  kNudgeReel,   // all three become used and hidden; the reel above is nudged
+  kIgnore,     // held already, or in no state that reacts
+  kHoldReel,   // this button becomes held, the other two are hidden
+  kNudgeReel,  // all three become used and hidden; the reel above is nudged
 };
 HoldTap holdTapFor(HoldButtonState state);
 

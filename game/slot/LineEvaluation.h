@@ -76,7 +76,7 @@ inline constexpr std::array<LineWin, 1000> kLineWins = [] {
 
 // The same outcomes in four bytes each, for the evaluation's hot loop.
 struct LineOutcome {
-  int16_t credits;    // per credit bet
+  int16_t credits;  // per credit bet
   uint8_t freeSpins;
   bool jackpot;
 };

@@ -37,25 +37,23 @@ struct SymbolPayouts {
 };
 
 inline constexpr std::array<SymbolPayouts, kSymbolCount> kPayTable = {{
-    {{{{3, kJackpotBase}}}, 1},       // 0: jackpot symbol
-    {{{{3, 600}}}, 1},                // 1
-    {{{{3, 500}}}, 1},                // 2
-    {{{{3, 400}}}, 1},                // 3
-    {{{{3, 300}, {2, 1}}}, 2},        // 4: a pair gives one free spin
-    {{{{3, 200}}}, 1},                // 5
-    {{{{3, 150}, {2, 5}, {1, 2}}}, 3},// 6: pays for one, two or three
-    {{{{3, 100}}}, 1},                // 7
-    {{{{3, 50}}}, 1},                 // 8
-    {{{{3, 25}}}, 1},                 // 9
+    {{{{3, kJackpotBase}}}, 1},         // 0: jackpot symbol
+    {{{{3, 600}}}, 1},                  // 1
+    {{{{3, 500}}}, 1},                  // 2
+    {{{{3, 400}}}, 1},                  // 3
+    {{{{3, 300}, {2, 1}}}, 2},          // 4: a pair gives one free spin
+    {{{{3, 200}}}, 1},                  // 5
+    {{{{3, 150}, {2, 5}, {1, 2}}}, 3},  // 6: pays for one, two or three
+    {{{{3, 100}}}, 1},                  // 7
+    {{{{3, 50}}}, 1},                   // 8
+    {{{{3, 25}}}, 1},                   // 9
 }};
 
 // Row codes as the line table stores them: note the order.
 enum RowCode : int32_t { kMiddleRow = 0, kBottomRow = 1, kTopRow = 2 };
 
 // Grid rows top to bottom (the machine's reel rows); row code 2 is the top row.
-constexpr int gridRowOfCode(int rowCode) {
-  return rowCode == kTopRow ? 0 : rowCode == kMiddleRow ? 1 : 2;
-}
+constexpr int gridRowOfCode(int rowCode) { return rowCode == kTopRow ? 0 : rowCode == kMiddleRow ? 1 : 2; }
 
 struct LineColour {
   uint8_t r, g, b;

@@ -15,9 +15,7 @@ namespace slot {
 using ReelStrip = std::array<int, kSymbolCount>;  // symbol numbers in strip order
 
 // One spin's stop: engine::random32() mod itemCount.
-inline int drawStop(int itemCount) {
-  return static_cast<int>(engine::random32() % static_cast<uint32_t>(itemCount));
-}
+inline int drawStop(int itemCount) { return static_cast<int>(engine::random32() % static_cast<uint32_t>(itemCount)); }
 
 // Where the reel rests after a spin that drew `stop`, or after a nudge from
 // `shownIndex`: the previous strip position, wrapping from 0 to the last.
@@ -38,8 +36,7 @@ class ReelSet {
   // Nine fresh strips (getSuffledItems) each resting on a random item, row by
   // row, as a machine's reels are built.
   static ReelSet build();
-  ReelSet(const std::array<std::array<ReelStrip, 3>, 3>& strips,
-          const std::array<std::array<int, 3>, 3>& shownIndex);
+  ReelSet(const std::array<std::array<ReelStrip, 3>, 3>& strips, const std::array<std::array<int, 3>, 3>& shownIndex);
 
   // Spins every reel row by row, left to right, one draw each, except the
   // middle-row reels whose column bit (1 << column) is set in heldColumns.

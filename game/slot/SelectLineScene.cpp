@@ -94,8 +94,7 @@ void SelectLineScene::drawShapeSelect() {
   const float half = third / 4;
   const engine::Color4B red(255, 0, 0, 255);
   for (int p : winningCells) {
-    const engine::Vec2 c(third * (static_cast<float>(columnOf(p)) + 0.5f),
-                         rowCentre(rowCodes[static_cast<size_t>(p)]));
+    const engine::Vec2 c(third * (static_cast<float>(columnOf(p)) + 0.5f), rowCentre(rowCodes[static_cast<size_t>(p)]));
     const engine::Vec2 a(c.x - half, c.y - half), b(c.x + half, c.y - half), d(c.x + half, c.y + half),
         e(c.x - half, c.y + half);
     drawing->drawSegment(a, b, kFrameHalfWidth, red);

@@ -12,9 +12,9 @@ namespace {
 // matters only through which cells show the same one.
 struct PlainSymbols {
   std::vector<int> symbols;
-  double meanPay = 0;         // over the plain symbols
-  double meanSquaredPay = 0;  // over the plain symbols
-  double meanPairProduct = 0; // over ordered pairs of different plain symbols
+  double meanPay = 0;          // over the plain symbols
+  double meanSquaredPay = 0;   // over the plain symbols
+  double meanPairProduct = 0;  // over ordered pairs of different plain symbols
 };
 
 PlainSymbols plainSymbols() {
@@ -41,8 +41,7 @@ struct Accumulator {
 
 class GridEnumeration {
  public:
-  explicit GridEnumeration(std::span<const int> linePositions)
-      : plain_(plainSymbols()), sums_(linePositions.size()) {
+  explicit GridEnumeration(std::span<const int> linePositions) : plain_(plainSymbols()), sums_(linePositions.size()) {
     for (int s = 0; s < kSymbolCount; ++s) {
       bool isPlain = false;
       for (int p : plain_.symbols) isPlain |= p == s;
@@ -60,8 +59,8 @@ class GridEnumeration {
     std::vector<EvaluationOdds> odds;
     for (const Accumulator& a : sums_) {
       odds.push_back({a.win / a.grids, a.winSquared / a.grids, a.freeSpins / a.grids, a.winFreeSpins / a.grids,
-                      a.freeSpinsSquared / a.grids, a.hits / a.grids, a.freeSpinGrids / a.grids,
-                      a.awards / a.grids, a.jackpots / a.grids, a.grids});
+                      a.freeSpinsSquared / a.grids, a.hits / a.grids, a.freeSpinGrids / a.grids, a.awards / a.grids,
+                      a.jackpots / a.grids, a.grids});
     }
     return odds;
   }
@@ -88,9 +87,9 @@ class GridEnumeration {
   }
 
   void leaf(double weight) {
-    double fixed = 0;          // credits of lines whose pay does not depend on the plain labels
-    double triples = 0;        // lines showing three of one plain class
-    double sameClassPairs = 0; // ordered pairs of such lines on the same class, each with itself included
+    double fixed = 0;           // credits of lines whose pay does not depend on the plain labels
+    double triples = 0;         // lines showing three of one plain class
+    double sameClassPairs = 0;  // ordered pairs of such lines on the same class, each with itself included
     double freeSpins = 0;
     bool jackpot = false;
     std::array<int, 9> triplesOfClass{};
@@ -102,8 +101,9 @@ class GridEnumeration {
         triplesOfClass[static_cast<std::size_t>(c0)] += 1;
         triples += 1;
       } else {
-        const LineWin& w = kLineWins[static_cast<std::size_t>(tripleIndex(
-            symbol_[static_cast<std::size_t>(c[0])], symbol_[static_cast<std::size_t>(c[1])], symbol_[static_cast<std::size_t>(c[2])]))];
+        const LineWin& w = kLineWins[static_cast<std::size_t>(tripleIndex(symbol_[static_cast<std::size_t>(c[0])],
+                                                                          symbol_[static_cast<std::size_t>(c[1])],
+                                                                          symbol_[static_cast<std::size_t>(c[2])]))];
         fixed += w.credits();
         freeSpins += w.freeSpins;
         jackpot |= w.jackpot;

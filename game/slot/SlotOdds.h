@@ -37,9 +37,9 @@ std::array<EvaluationOdds, kLineCount> exactOddsByLines();
 // odds of its evaluations (fixed pays; the progressive's mean is added by
 // SlotReturn.h's returnToPlayer).
 struct RoundFigures {
-  double meanReturn;    // per credit staked
+  double meanReturn;  // per credit staked
   double standardDeviation;
-  double evaluations;   // mean evaluations per paid spin
+  double evaluations;  // mean evaluations per paid spin
 };
 RoundFigures roundFigures(const EvaluationOdds& odds, int lines);
 

@@ -69,8 +69,8 @@ constexpr double jackpotHitChance(int lines) { return static_cast<double>(jackpo
 // one draw in 2^32 likelier than 6..9).
 constexpr int64_t residueCount(int k) { return (int64_t{0xFFFFFFFF} - k) / 10 + 1; }
 inline constexpr double kTwoTo32 = 4294967296.0;
-inline constexpr double kBonusGrowthChance =
-    static_cast<double>(residueCount(7) + residueCount(8) + residueCount(9)) / kTwoTo32;
+inline constexpr double kBonusGrowthChance = static_cast<double>(residueCount(7) + residueCount(8) + residueCount(9)) /
+                                             kTwoTo32;
 inline constexpr double kBonusGrowthMean = [] {
   int64_t sum = 0;
   for (int k = 0; k < 10; ++k) sum += k * residueCount(k);

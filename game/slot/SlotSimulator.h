@@ -15,7 +15,7 @@ struct SimulationFigures {
   uint64_t jackpots = 0;
   double staked = 0;
   double won = 0;
-  double sumRoundSquares = 0;   // per paid spin with its free spins, in credits per credit staked
+  double sumRoundSquares = 0;  // per paid spin with its free spins, in credits per credit staked
 
   double returnPerCredit() const { return won / staked; }
   // Spread of one paid spin's return (free spins included) and the standard

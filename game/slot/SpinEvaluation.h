@@ -25,15 +25,15 @@ constexpr int getIndex(const SymbolGrid& grid, int linePosition, int position) {
 }
 
 struct SpinResult {
-  int32_t total = 0;                  // credits paid by this evaluation
-  int lineCount = 0;                  // lines evaluated (the played lines)
+  int32_t total = 0;                                // credits paid by this evaluation
+  int lineCount = 0;                                // lines evaluated (the played lines)
   std::array<uint16_t, kLineCount> lineOutcomes{};  // tripleIndex of each played line's symbols
-  uint8_t winningLines = 0;           // bit n-1 set: line n paid or gave free spins
+  uint8_t winningLines = 0;                         // bit n-1 set: line n paid or gave free spins
   int32_t freeSpinsAwarded = 0;
   bool freeSpinsWon = false;
   bool jackpotWon = false;
-  int32_t jackpotShown = 0;           // the celebration's amount when the jackpot paid, else 0
-  float jackpotIncrement = 0.0f;      // what the progressive grew by (0 when it paid)
+  int32_t jackpotShown = 0;       // the celebration's amount when the jackpot paid, else 0
+  float jackpotIncrement = 0.0f;  // what the progressive grew by (0 when it paid)
 
   // What played line `lineNumber` (1..lineCount) won.
   const LineWin& line(int lineNumber) const {
@@ -68,8 +68,7 @@ struct GrowthDraws {
 GrowthDraws drawGrowth(const SymbolGrid& grid, int lines, int bet, float progressiveJackpot);
 
 // payLines, then (only when no jackpot paid) the growth from the draws.
-SpinResult determinWin(const SymbolGrid& grid, int lines, int bet, float& progressiveJackpot,
-                       const GrowthDraws& draws);
+SpinResult determinWin(const SymbolGrid& grid, int lines, int bet, float& progressiveJackpot, const GrowthDraws& draws);
 // The whole evaluation with its draws taken now.
 SpinResult determinWin(const SymbolGrid& grid, int lines, int bet, float& progressiveJackpot);
 

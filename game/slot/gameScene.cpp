@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "engine/platform/Audio.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/runtime/Director.h"
 #include "game/host/JavaInvoke.h"
-#include "game/ui/ScreenText.h"
 #include "game/slot/SpinCharge.h"
 #include "game/slot/SpinEvents.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 #include "game/ui/gameSound.h"
 
 float gameScene::ProgressiveJackpot = 0.0f;
@@ -70,9 +70,12 @@ bool gameScene::init() {
   schedule(&gameScene::updateJackpotTime, kBannerSeconds);
 
   auto& centre = engine::NotificationCenter::instance();
-  centre.addObserver(this, [this](engine::Ref* object) { rankUpdate(object); }, "rankupdate");
-  centre.addObserver(this, [this](engine::Ref* object) { spinCallback(object); }, "shakedevice");
-  centre.addObserver(this, [this](engine::Ref* object) { onScoreUpdate(object); }, "scoreupdate");
+  centre.addObserver(
+      this, [this](engine::Ref* object) { rankUpdate(object); }, "rankupdate");
+  centre.addObserver(
+      this, [this](engine::Ref* object) { spinCallback(object); }, "shakedevice");
+  centre.addObserver(
+      this, [this](engine::Ref* object) { onScoreUpdate(object); }, "scoreupdate");
 
   javaInvoke::showAds(1);
 
@@ -203,9 +206,7 @@ void gameScene::onScoreUpdate(engine::Ref* /*object*/) {
   creditsDisplay->setString(wholeText(gameData::getData()->score));
 }
 
-void gameScene::rankUpdate(engine::Ref* object) {
-  notificationScore(1, notificationText(object));
-}
+void gameScene::rankUpdate(engine::Ref* object) { notificationScore(1, notificationText(object)); }
 
 // --- dump ---------------------------------------------------------------------------
 

@@ -5,10 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/platform/KeyValueStore.h"
 #include "game/host/JavaInvoke.h"
-#include "game/ui/ScreenText.h"
 #include "game/slot/SpinEvents.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 #include "game/ui/gameSound.h"
 
 namespace {
@@ -83,8 +83,8 @@ slot::SpinResult gameScene::payAndShow(const slot::PendingSpin& pending) {
   // again nor loses what it paid.
   spinInFlight.reset();
   auto& store = engine::KeyValueStore::shared();
-  const bool saved =
-      store.transaction([&] { return record.save() && storeJackpot() && store.erase(slot::PendingSpin::kStoreKey); });
+  const bool saved = store.transaction(
+      [&] { return record.save() && storeJackpot() && store.erase(slot::PendingSpin::kStoreKey); });
   if (!saved) engine::logf(engine::LogLevel::Error, "gameScene", "the paid spin was not saved");
   return spin;
 }

@@ -31,8 +31,7 @@ void gameScene::journalSpin(const slot::PendingSpin& spin) {
   spinInFlight = spin;
   auto& store = engine::KeyValueStore::shared();
   const bool saved = store.transaction([&] {
-    return store.setString(slot::PendingSpin::kStoreKey, spin.text()) && gameData::getData()->save() &&
-           storeJackpot();
+    return store.setString(slot::PendingSpin::kStoreKey, spin.text()) && gameData::getData()->save() && storeJackpot();
   });
   if (!saved) engine::logf(engine::LogLevel::Error, kTag, "the spin in flight was not saved");
 }
@@ -51,8 +50,7 @@ void gameScene::settlePendingSpin() {
     return;
   }
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      reelRows[static_cast<size_t>(r)][static_cast<size_t>(c)]->restOn(spin->grid.at(r, c));
+    for (int c = 0; c < 3; ++c) reelRows[static_cast<size_t>(r)][static_cast<size_t>(c)]->restOn(spin->grid.at(r, c));
   // It plays for the jackpot it started with, which then ages from the
   // spin's start as any stored jackpot does.
   ProgressiveJackpot = spin->jackpot;

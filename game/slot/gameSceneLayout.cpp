@@ -4,11 +4,11 @@
 // "theme1/", whatever the record's theme and skin say.
 #include <cstdio>
 
-#include "game/ui/ScreenText.h"
 #include "game/slot/ReelStrips.h"
 #include "game/slot/SpinCharge.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 
 namespace {
 

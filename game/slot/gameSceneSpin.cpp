@@ -1,10 +1,10 @@
 // The spin cycle: the stake or a free spin, the reels that are not held, the
 // arrivals, and FindWin on the frame after the last one.
 #include "engine/platform/Audio.h"
-#include "game/ui/ScreenText.h"
 #include "game/slot/SpinCharge.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"
+#include "game/ui/ScreenText.h"
 #include "game/ui/gameSound.h"
 
 void gameScene::spinCallback(engine::Ref* /*sender*/) {

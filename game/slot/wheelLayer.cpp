@@ -22,8 +22,8 @@ bool wheelLayer::cardScreenLayer(int windowHeight, int cellWidthValue, int cellH
   repeats = 4;
   spinTime = 0.5f;
   itemCount = static_cast<int32_t>(strip.size());
-  table = engine::TableView::create(this, engine::Size(2.0f * static_cast<float>(cellWidth),
-                                                       static_cast<float>(windowHeight)));
+  table = engine::TableView::create(
+      this, engine::Size(2.0f * static_cast<float>(cellWidth), static_cast<float>(windowHeight)));
   if (!table) return false;
   table->setDirection(engine::ScrollView::Direction::VERTICAL);
   table->setVerticalFillOrder(engine::TableView::VerticalFillOrder::TOP_DOWN);
@@ -41,9 +41,7 @@ bool wheelLayer::cardScreenLayer(int windowHeight, int cellWidthValue, int cellH
   return true;
 }
 
-int wheelLayer::restingIndex() const {
-  return stopped ? shownIndex : slot::previousIndex(shownIndex, itemCount);
-}
+int wheelLayer::restingIndex() const { return stopped ? shownIndex : slot::previousIndex(shownIndex, itemCount); }
 
 float wheelLayer::targetOffset() const {
   return static_cast<float>(cellHeight * (shownIndex - (repeats - 1) * itemCount));

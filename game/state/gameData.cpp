@@ -47,7 +47,8 @@ struct TextRule {
 };
 struct PasswordRule {};  // the credential store's, see loadPassword/savePassword
 
-using Rule = std::variant<NumberRule<int32_t>, NumberRule<double>, NumberRule<float>, SwitchRule, TextRule, PasswordRule>;
+using Rule =
+    std::variant<NumberRule<int32_t>, NumberRule<double>, NumberRule<float>, SwitchRule, TextRule, PasswordRule>;
 
 enum Use : unsigned { kSaved = 1, kDumped = 2 };
 
@@ -97,8 +98,8 @@ const Field kFields[] = {
 };
 
 void logDamaged(const char* key) {
-  engine::logf(engine::LogLevel::Warn, kTag, "stored \"%s\" is damaged (wrong kind, not finite or out of range); using its default",
-               key);
+  engine::logf(engine::LogLevel::Warn, kTag,
+               "stored \"%s\" is damaged (wrong kind, not finite or out of range); using its default", key);
 }
 
 // One field's default, load and save, by its rule.
@@ -139,7 +140,9 @@ template <class T>
 void dumpField(engine::JsonWriter& out, const gameData& record, const NumberRule<T>& rule) {
   out.Double(static_cast<double>(record.*rule.member));
 }
-void dumpField(engine::JsonWriter& out, const gameData& record, const SwitchRule& rule) { out.Bool(record.*rule.member); }
+void dumpField(engine::JsonWriter& out, const gameData& record, const SwitchRule& rule) {
+  out.Bool(record.*rule.member);
+}
 void dumpField(engine::JsonWriter& out, const gameData& record, const TextRule& rule) {
   const std::string& text = record.*rule.member;
   out.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
@@ -219,8 +222,9 @@ void gameData::load() {
 }
 
 void gameData::logLoaded() const {
-  engine::logf(engine::LogLevel::Debug, kTag, "loaded: credits %.0f, games %.0f, bet %d, lines %d, uid \"%s\", pwd \"%s\"",
-               score, games, bet, lines, redacted(uid).c_str(), redacted(pwd).c_str());
+  engine::logf(engine::LogLevel::Debug, kTag,
+               "loaded: credits %.0f, games %.0f, bet %d, lines %d, uid \"%s\", pwd \"%s\"", score, games, bet, lines,
+               redacted(uid).c_str(), redacted(pwd).c_str());
 }
 
 // The protected copy is the password, except that a non-empty plain entry left

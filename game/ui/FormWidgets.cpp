@@ -62,7 +62,8 @@ engine::MenuItemImage* FormWidgets::labelButton(const LabelButtonStyle& look, fl
                                                     imageName(look.disabledImage), std::move(callback));
   if (look.scaleX != 1) button->setScaleX(look.scaleX);
 
-  const engine::Size box = look.sizedByArguments ? engine::Size(w, h * 1.5f) : engine::Size(look.boxWidth, look.boxHeight);
+  const engine::Size box = look.sizedByArguments ? engine::Size(w, h * 1.5f)
+                                                 : engine::Size(look.boxWidth, look.boxHeight);
   const float centreX = look.sizedByArguments ? x + w / 2 : x + look.captionX;
   const float centreY = look.sizedByArguments ? y + h / 2 : y + look.captionY;
   auto caption = engine::Label::createWithTTF(text, kFontName, captionSize_, box, engine::TextHAlignment::CENTER,

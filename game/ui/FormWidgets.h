@@ -78,13 +78,11 @@ class FormWidgets {
                                          const std::string& text, int tag,
                                          std::vector<engine::Node*>* labels = nullptr);
   // The small button.
-  engine::MenuItemImage* addLabelButton(float x, float y, GraphicsBase::ButtonAction callback,
-                                        const std::string& text, int tag,
-                                        std::vector<engine::Node*>* labels = nullptr);
+  engine::MenuItemImage* addLabelButton(float x, float y, GraphicsBase::ButtonAction callback, const std::string& text,
+                                        int tag, std::vector<engine::Node*>* labels = nullptr);
   // The wide button: the small button's pictures stretched 1.5 times across.
-  engine::MenuItemImage* addLabelButton2(float x, float y, GraphicsBase::ButtonAction callback,
-                                         const std::string& text, int tag,
-                                         std::vector<engine::Node*>* labels = nullptr);
+  engine::MenuItemImage* addLabelButton2(float x, float y, GraphicsBase::ButtonAction callback, const std::string& text,
+                                         int tag, std::vector<engine::Node*>* labels = nullptr);
   // A nine-slice picture of w × h with its top-left corner at (x, y); the
   // image is the full path.
   engine::Scale9Sprite* addScaleGraphics(float x, float y, float w, float h, const std::string& image,
@@ -93,8 +91,7 @@ class FormWidgets {
   engine::EditBox* addEditControl(float x, float y, const std::string& placeholder, float fontSize, int maxLength);
   // The same box with masked input: what is typed is shown as bullets and
   // kept exactly as typed (no capitalisation).
-  engine::EditBox* addPasswordControl(float x, float y, const std::string& placeholder, float fontSize,
-                                      int maxLength);
+  engine::EditBox* addPasswordControl(float x, float y, const std::string& placeholder, float fontSize, int maxLength);
   // The support screen's large message box of several lines.
   engine::EditBox* addEditControlSupport(float x, float y, const std::string& placeholder, float fontSize,
                                          int maxLength);

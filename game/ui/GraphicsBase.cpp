@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "engine/action/Actions.h"
-#include "engine/runtime/Director.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/runtime/Director.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/ui/Menu.h"
 #include "game/state/gameData.h"
@@ -104,9 +104,8 @@ engine::Sprite* GraphicsBase::addGraphics(float x, float y, const std::string& i
 }
 
 engine::MenuItemImage* GraphicsBase::addButton(float x, float y, const OptionalImage& normalImage,
-                                               const OptionalImage& selectedImage,
-                                               const OptionalImage& disabledImage, ButtonAction action,
-                                               Node* layer) {
+                                               const OptionalImage& selectedImage, const OptionalImage& disabledImage,
+                                               ButtonAction action, Node* layer) {
   const std::string& selected = selectedImage.file.empty() ? normalImage.file : selectedImage.file;
   const std::string& disabled = disabledImage.file.empty() ? selected : disabledImage.file;
   auto button = engine::MenuItemImage::create(normalImage.file, selected, disabled,
@@ -123,8 +122,8 @@ engine::MenuItemImage* GraphicsBase::addButton(float x, float y, const OptionalI
 }
 
 engine::Label* GraphicsBase::makeLabel(const std::string& text, const std::string& font, float size) {
-  auto label = engine::Label::createWithTTF(text, font, size * 1.1f, engine::Size::ZERO,
-                                            engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP);
+  auto label = engine::Label::createWithTTF(text, font, size * 1.1f, engine::Size::ZERO, engine::TextHAlignment::CENTER,
+                                            engine::TextVAlignment::TOP);
   // The caller places it; until then the new label has no other owner.
   return label.detach();
 }
@@ -147,8 +146,7 @@ void GraphicsBase::addLabel(float x, float y, engine::Label* label, Node* layer)
   place(label, layer);
 }
 
-engine::LabelBMFont* GraphicsBase::makeBMLabel(float x, float y, const std::string& text, float scale,
-                                               Node* layer) {
+engine::LabelBMFont* GraphicsBase::makeBMLabel(float x, float y, const std::string& text, float scale, Node* layer) {
   auto label = engine::LabelBMFont::create(text, BMfontName);
   label->setPosition(labelPosition(x, y));
   place(label.get(), layer);
@@ -160,8 +158,7 @@ engine::LabelBMFont* GraphicsBase::addBMLabel(float x, float y, const std::strin
   return makeBMLabel(x, y, text, size * 1.06f / captionUnit(visibleSize.width), layer);
 }
 
-engine::LabelBMFont* GraphicsBase::addBMDigitLabel(float x, float y, const std::string& text, float size,
-                                                   Node* layer) {
+engine::LabelBMFont* GraphicsBase::addBMDigitLabel(float x, float y, const std::string& text, float size, Node* layer) {
   return makeBMLabel(x, y, text, size / captionUnit(visibleSize.width), layer);
 }
 
@@ -206,8 +203,8 @@ engine::Label* GraphicsBase::showMessageBubble(float x, float y, const std::stri
   int top = 0;
   for (const auto& child : getChildren()) top = std::max(top, child->getLocalZOrder());
   addChild(label.get(), std::max({top + 1, static_cast<int>(getChildrenCount()) + 1, kMessageZ}));
-  label->runAction(engine::Sequence::create(engine::MoveBy::create(3.0f, Vec2(0, rise + 50)),
-                                            engine::RemoveSelf::create()));
+  label->runAction(
+      engine::Sequence::create(engine::MoveBy::create(3.0f, Vec2(0, rise + 50)), engine::RemoveSelf::create()));
   return label.get();
 }
 
@@ -312,8 +309,7 @@ GraphicsBase* GraphicsBase::openDialog() const {
     const auto& children = parent->getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
       auto* candidate = dynamic_cast<GraphicsBase*>(it->get());
-      if (candidate && candidate->dialogOwner == this && !candidate->isClosing())
-        return candidate;
+      if (candidate && candidate->dialogOwner == this && !candidate->isClosing()) return candidate;
     }
     return nullptr;
   };

@@ -75,15 +75,15 @@ class GraphicsBase : public engine::Layer {
                                    const OptionalImage& selectedImage, const OptionalImage& disabledImage,
                                    void (T::*callback)(engine::Ref*), engine::Node* layer = nullptr) {
     T* self = static_cast<T*>(this);
-    return addButton(x, y, normalImage, selectedImage, disabledImage,
-                     [self, callback](engine::Ref* sender) { (self->*callback)(sender); }, layer);
+    return addButton(
+        x, y, normalImage, selectedImage, disabledImage,
+        [self, callback](engine::Ref* sender) { (self->*callback)(sender); }, layer);
   }
   engine::Label* addLabel(float x, float y, const std::string& text, const std::string& fontFile, float size,
                           engine::Node* layer = nullptr);
   engine::Label* addLabel(float x, float y, const std::string& text, float size, engine::Node* layer = nullptr);
   void addLabel(float x, float y, engine::Label* label, engine::Node* layer = nullptr);
-  engine::LabelBMFont* addBMLabel(float x, float y, const std::string& text, float size,
-                                  engine::Node* layer = nullptr);
+  engine::LabelBMFont* addBMLabel(float x, float y, const std::string& text, float size, engine::Node* layer = nullptr);
   engine::LabelBMFont* addBMDigitLabel(float x, float y, const std::string& text, float size,
                                        engine::Node* layer = nullptr);
 

@@ -169,7 +169,10 @@ struct Api::Impl {
     bool ranksUp = services.ranks.size(rank::Board::allTime).has_value();
     Answer answer(storeUp && ranksUp ? "success" : "failed");
     if (!storeUp || !ranksUp) answer.add("error", "unavailable");
-    answer.add("store", storeUp ? "ok" : "failed").add("ranks", !ranksUp ? "failed" : ranks.shared ? ranks.state : "ok");
+    answer.add("store", storeUp ? "ok" : "failed")
+        .add("ranks", !ranksUp       ? "failed"
+                      : ranks.shared ? ranks.state
+                                     : "ok");
     return {storeUp && ranksUp ? 200 : 503, answer.text()};
   }
 
@@ -189,8 +192,9 @@ bool hashesPasswords(std::string_view target) {
 bool routed(std::string_view target) { return findRoute(target) != kOtherRoute; }
 
 Api::Api(Services services) : impl_(std::make_unique<Impl>(std::move(services))) {
-  impl_->services.ranks.setHooks({[this] { return loadRanks(); },
-                                  [this](rank::Board board, rank::PlayerId player) { impl_->rows.forget(board, player); }});
+  impl_->services.ranks.setHooks(
+      {[this] { return loadRanks(); },
+       [this](rank::Board board, rank::PlayerId player) { impl_->rows.forget(board, player); }});
 }
 
 Api::~Api() { impl_->services.ranks.setHooks({}); }

@@ -26,7 +26,7 @@ struct Request {
   std::string_view target;
   std::string_view credential;  // the "KelvoraAuth" header value
   std::string_view body;
-  std::string_view client;  // the peer's address, for rate limits
+  std::string_view client;             // the peer's address, for rate limits
   std::string_view forwardedFor = {};  // "X-Forwarded-For", trusted only from the configured proxies
 };
 

@@ -35,7 +35,9 @@ std::string Metrics::render() const {
                   static_cast<unsigned long long>(routes_[i].refusals.load()));
     out += line;
   }
-  out += "# HELP ornaly_refusal_log_lines_held_total Refusal log lines held back (one per client per minute is written).\n";
+  out +=
+      "# HELP ornaly_refusal_log_lines_held_total Refusal log lines held back (one per client per minute is "
+      "written).\n";
   out += "# TYPE ornaly_refusal_log_lines_held_total counter\n";
   out += "ornaly_refusal_log_lines_held_total " + std::to_string(heldLines_.load()) + "\n";
   out += "# HELP ornaly_requests_total Requests answered, by route and status class.\n";
@@ -89,8 +91,8 @@ std::string renderRankHealth(const rank::RankHealth& health) {
                 "# HELP ornaly_rank_pending_writes Rank writes kept here until Redis takes them.\n"
                 "# TYPE ornaly_rank_pending_writes gauge\n"
                 "ornaly_rank_pending_writes %llu\n",
-                health.state, health.stale ? 1 : 0, health.lagSeconds,
-                static_cast<unsigned long long>(health.rebuilds), static_cast<unsigned long long>(health.pendingWrites));
+                health.state, health.stale ? 1 : 0, health.lagSeconds, static_cast<unsigned long long>(health.rebuilds),
+                static_cast<unsigned long long>(health.pendingWrites));
   return text;
 }
 

@@ -26,7 +26,7 @@ class Metrics {
 
  private:
   static constexpr std::array<double, 12> kBuckets = {0.00005, 0.0001, 0.00025, 0.0005, 0.001, 0.0025,
-                                                       0.005,   0.01,   0.025,   0.1,    0.5,   2.0};
+                                                      0.005,   0.01,   0.025,   0.1,    0.5,   2.0};
   static constexpr std::array<int, 5> kClasses = {2, 3, 4, 5, 1};  // status / 100
 
   struct Route {

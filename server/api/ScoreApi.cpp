@@ -38,7 +38,11 @@ Response listRows(Call& call, const std::vector<rank::RankEntry>& entries, const
   for (const auto& entry : entries) {
     auto row = accounts ? call.rows.account(call.store(), entry.player) : call.rows.score(call.store(), entry.player);
     if (!row) continue;  // removed meanwhile
-    answer.row().add("name", row->name).add("pid", row->alias).add("city", row->city).add("cont", row->country)
+    answer.row()
+        .add("name", row->name)
+        .add("pid", row->alias)
+        .add("city", row->city)
+        .add("cont", row->country)
         .add("scr", accounts ? std::to_string(static_cast<std::int64_t>(entry.score)) : formatScore(entry.score));
   }
   return success(answer);
@@ -109,7 +113,8 @@ Response topscores(Call& call) {
     if (!device) return refused;
   }
   std::string rank = device ? rankText(call, *board, device->id) : std::string();
-  auto entries = cat == 1 ? call.services.ranks.top(*board, count) : call.services.ranks.ahead(*board, device->id, count);
+  auto entries = cat == 1 ? call.services.ranks.top(*board, count)
+                          : call.services.ranks.ahead(*board, device->id, count);
   if (!entries) return failure(503, "ranks are unavailable, try again");
   return listRows(call, *entries, rank, false);
 }

@@ -34,8 +34,8 @@ std::string secret(Call& call, const char* key, std::size_t maxBytes) {
 
 bool plausibleEmail(std::string_view email) {
   auto at = email.find('@');
-  return at != std::string_view::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string_view::npos &&
-         email.find(' ') == std::string_view::npos;
+  return at != std::string_view::npos && at > 0 && at + 1 < email.size() &&
+         email.find('@', at + 1) == std::string_view::npos && email.find(' ') == std::string_view::npos;
 }
 
 void checkEmail(Call& call, const std::string& email) {
@@ -228,8 +228,11 @@ Response profile(Call& call) {
   if (!account) return refused;
   // The password is never sent back: "pass" is the encipherment of nothing.
   Answer answer("success");
-  answer.add("name", account->name).add("city", account->city).add("cont", account->country)
-      .add("email", call.services.cipher.seal(account->email)).add("pass", call.services.cipher.seal(""));
+  answer.add("name", account->name)
+      .add("city", account->city)
+      .add("cont", account->country)
+      .add("email", call.services.cipher.seal(account->email))
+      .add("pass", call.services.cipher.seal(""));
   return success(answer);
 }
 
@@ -249,7 +252,8 @@ Response updateprofile(Call& call) {
   store::Token issued;
   auto account = accountOf(call, token, refused, &issued);
   if (!account) return refused;
-  if (issued.issuedAt < call.now() - s.profileWindowSeconds) return failure(401, "please log in again to change the profile");
+  if (issued.issuedAt < call.now() - s.profileWindowSeconds)
+    return failure(401, "please log in again to change the profile");
   if (update.name.empty()) update.name = account->name;
   if (!password.empty()) {
     auto hash = auth::hashPassword(password, cost(call));

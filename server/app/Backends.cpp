@@ -55,9 +55,11 @@ std::unique_ptr<store::Store> openStore(const config::Settings& s, bool init) {
   const std::string stamp = readStamp(s.dataDir);
   if (!stamp.empty() && !init && s.store == "sqlite" && sqliteMissing(s)) {
     log::write(log::Level::error, "store_missing",
-               {{"data_dir", s.dataDir}, {"expected_store", stamp},
-                {"reason", "ornaly.db is missing or empty where the data folder expects its store; "
-                           "restore it, or start with --init to begin a new, empty store"}});
+               {{"data_dir", s.dataDir},
+                {"expected_store", stamp},
+                {"reason",
+                 "ornaly.db is missing or empty where the data folder expects its store; "
+                 "restore it, or start with --init to begin a new, empty store"}});
     return nullptr;
   }
   auto db = openBackend(s);
@@ -66,9 +68,12 @@ std::unique_ptr<store::Store> openStore(const config::Settings& s, bool init) {
   if (stamp == id) return db;
   if (!stamp.empty() && !init) {
     log::write(log::Level::error, "store_replaced",
-               {{"data_dir", s.dataDir}, {"expected_store", stamp}, {"found_store", id},
-                {"reason", "the store is not the one this data folder belongs to; "
-                           "restore it, or start with --init to take this one"}});
+               {{"data_dir", s.dataDir},
+                {"expected_store", stamp},
+                {"found_store", id},
+                {"reason",
+                 "the store is not the one this data folder belongs to; "
+                 "restore it, or start with --init to take this one"}});
     return nullptr;
   }
   if (!writeStamp(s.dataDir, id)) {

@@ -9,18 +9,18 @@
 #include "server/http/HttpServer.h"
 #include "server/log/ServerLog.h"
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <pthread.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <pthread.h>
 #include <thread>
 
 namespace ornaly::app {
@@ -62,7 +62,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args) {
       (a == "--config" ? o.config : a == "--listen" ? o.listen.emplace() : o.data.emplace()) = *v;
     } else if (a == "--days") {
       auto v = value();
-      if (!v || v->empty() || v->size() > 4 || v->find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+      if (!v || v->empty() || v->size() > 4 || v->find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
       o.days = std::stoi(*v);
       if (o.days < 1) return std::nullopt;
     } else if (a == "--init") {
@@ -122,7 +123,8 @@ bool splitListen(const std::string& listen, http::ServerOptions& out) {
   auto colon = listen.rfind(':');
   if (colon == std::string::npos) return false;
   out.host = listen.substr(0, colon);
-  if (out.host.size() >= 2 && out.host.front() == '[' && out.host.back() == ']') out.host = out.host.substr(1, out.host.size() - 2);
+  if (out.host.size() >= 2 && out.host.front() == '[' && out.host.back() == ']')
+    out.host = out.host.substr(1, out.host.size() - 2);
   try {
     int port = std::stoi(listen.substr(colon + 1));
     if (port < 0 || port > 65535) return false;
@@ -163,7 +165,8 @@ int serve(const Options& o) {
   // Two servers on one SQLite file would each rank from their own memory.
   FolderLock lock(settings->dataDir);
   if (settings->store == "sqlite" && !lock.held()) {
-    std::fprintf(stderr, "ornaly-server: another ornaly-server runs on the data folder %s\n", settings->dataDir.c_str());
+    std::fprintf(stderr, "ornaly-server: another ornaly-server runs on the data folder %s\n",
+                 settings->dataDir.c_str());
     return 1;
   }
   auto db = openStore(*settings, o.init);
@@ -216,7 +219,8 @@ int serve(const Options& o) {
   std::printf("listening on %s\n", server.address().c_str());
   std::fflush(stdout);
   log::write(log::Level::info, "server_started",
-             {{"address", server.address()}, {"threads", std::to_string(http.threads)},
+             {{"address", server.address()},
+              {"threads", std::to_string(http.threads)},
               {"tls", http.certificateFile.empty() ? "off" : "on"},
               {"web_root", http.webRoot.empty() ? "none" : http.webRoot}});
   server.run();

@@ -64,5 +64,4 @@ class FieldCipher {
   bool canSeal_ = false;
 };
 
-
 }  // namespace ornaly::auth

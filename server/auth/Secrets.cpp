@@ -17,8 +17,8 @@ std::string hex(const unsigned char* bytes, std::size_t size) {
 
 std::array<unsigned char, 32> digest(std::string_view text) {
   std::array<unsigned char, 32> out{};
-  crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                     nullptr, 0);
+  crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
+                     0);
   return out;
 }
 

@@ -50,9 +50,7 @@ bool rate(const std::string& text, RateLimit& out) {
   return true;
 }
 
-bool allOf(std::string_view text, bool (*ok)(char)) {
-  return std::all_of(text.begin(), text.end(), ok);
-}
+bool allOf(std::string_view text, bool (*ok)(char)) { return std::all_of(text.begin(), text.end(), ok); }
 
 // An origin as browsers send it: "http://host" or "https://host:port", the
 // scheme and host in lower case, no path.
@@ -70,11 +68,13 @@ bool validOrigin(std::string_view origin) {
   if (rest.starts_with('[')) {
     if (hostEnd == std::string_view::npos) return false;
     ++hostEnd;
-    if (!allOf(rest.substr(1, hostEnd - 2), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == ':' || c == '.'; }))
+    if (!allOf(rest.substr(1, hostEnd - 2),
+               [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == ':' || c == '.'; }))
       return false;
   } else {
     hostEnd = std::min(hostEnd, rest.size());
-    if (!allOf(rest.substr(0, hostEnd), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'; }))
+    if (!allOf(rest.substr(0, hostEnd),
+               [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'; }))
       return false;
   }
   std::string_view host = rest.substr(0, hostEnd);
@@ -96,7 +96,9 @@ const std::map<std::string, Setter>& setters() {
     return Setter([=](Settings& s, const std::string& v) { return number(v, s.*field, std::size_t{1}, high); });
   };
   auto seconds = [](std::int64_t Settings::*field) {
-    return Setter([=](Settings& s, const std::string& v) { return number(v, s.*field, std::int64_t{1}, std::int64_t{10} * 365 * 86400); });
+    return Setter([=](Settings& s, const std::string& v) {
+      return number(v, s.*field, std::int64_t{1}, std::int64_t{10} * 365 * 86400);
+    });
   };
   auto limit = [](RateLimit Settings::*field) {
     return Setter([=](Settings& s, const std::string& v) { return rate(v, s.*field); });
@@ -104,7 +106,8 @@ const std::map<std::string, Setter>& setters() {
   static const std::map<std::string, Setter> table = {
       {"listen", text(&Settings::listen)},
       {"data_dir", text(&Settings::dataDir)},
-      {"trusted_proxies", [](Settings& s, const std::string& v) {
+      {"trusted_proxies",
+       [](Settings& s, const std::string& v) {
          s.trustedProxies.clear();
          std::istringstream list(v);
          for (std::string item; std::getline(list, item, ',');) {
@@ -115,14 +118,17 @@ const std::map<std::string, Setter>& setters() {
        }},
       {"threads", [](Settings& s, const std::string& v) { return number(v, s.threads, 1, 256); }},
       {"credential", text(&Settings::credential)},
-      {"store", [](Settings& s, const std::string& v) { return (v == "sqlite" || v == "postgres") && (s.store = v, true); }},
-      {"sqlite_sync", [](Settings& s, const std::string& v) {
+      {"store",
+       [](Settings& s, const std::string& v) { return (v == "sqlite" || v == "postgres") && (s.store = v, true); }},
+      {"sqlite_sync",
+       [](Settings& s, const std::string& v) {
          if (v != "normal" && v != "full") return false;
          s.sqliteFullSync = v == "full";
          return true;
        }},
       {"postgres_url", text(&Settings::postgresUrl)},
-      {"rank_backend", [](Settings& s, const std::string& v) { return (v == "memory" || v == "redis") && (s.rankBackend = v, true); }},
+      {"rank_backend",
+       [](Settings& s, const std::string& v) { return (v == "memory" || v == "redis") && (s.rankBackend = v, true); }},
       {"redis_host", text(&Settings::redisHost)},
       {"redis_port", [](Settings& s, const std::string& v) { return number(v, s.redisPort, 1, 65535); }},
       {"redis_key_prefix", text(&Settings::redisKeyPrefix)},
@@ -132,8 +138,10 @@ const std::map<std::string, Setter>& setters() {
       {"cipher_secret_key", text(&Settings::cipherSecretKey)},
       {"cipher_game_public_key", text(&Settings::cipherGamePublicKey)},
       {"score_game", text(&Settings::scoreGame)},
-      {"pwhash_ops", [](Settings& s, const std::string& v) { return number(v, s.pwhashOps, std::uint64_t{1}, std::uint64_t{20}); }},
-      {"pwhash_memory_kib", [](Settings& s, const std::string& v) {
+      {"pwhash_ops",
+       [](Settings& s, const std::string& v) { return number(v, s.pwhashOps, std::uint64_t{1}, std::uint64_t{20}); }},
+      {"pwhash_memory_kib",
+       [](Settings& s, const std::string& v) {
          std::uint64_t kib = 0;
          if (!number(v, kib, std::uint64_t{8}, std::uint64_t{4} << 20)) return false;
          s.pwhashMemory = kib << 10;
@@ -157,14 +165,17 @@ const std::map<std::string, Setter>& setters() {
       {"rate_coinsupdate", limit(&Settings::coinsupdateLimit)},
       {"rate_backup", limit(&Settings::backupLimit)},
 
-      {"coins_added_per_day", [](Settings& s, const std::string& v) {
+      {"coins_added_per_day",
+       [](Settings& s, const std::string& v) {
          return number(v, s.coinsAddedPerDay, std::int64_t{0}, std::int64_t{1'000'000'000});
        }},
-      {"audit_devices", [](Settings& s, const std::string& v) {
+      {"audit_devices",
+       [](Settings& s, const std::string& v) {
          return number(v, s.auditDevices, std::int64_t{1}, std::int64_t{1'000'000});
        }},
       // The HTTP front: browsers, connections.
-      {"cors_origins", [](Settings& s, const std::string& v) {
+      {"cors_origins",
+       [](Settings& s, const std::string& v) {
          s.corsOrigins.clear();
          std::istringstream list(v);
          for (std::string item; std::getline(list, item, ',');) {
@@ -176,11 +187,20 @@ const std::map<std::string, Setter>& setters() {
          return true;
        }},
       {"web_root", text(&Settings::webRoot)},
-      {"max_connections", [](Settings& s, const std::string& v) { return number(v, s.maxConnections, std::size_t{1}, std::size_t{1'000'000}); }},
-      {"max_connections_per_client", [](Settings& s, const std::string& v) { return number(v, s.maxConnectionsPerClient, std::size_t{0}, std::size_t{1'000'000}); }},
-      {"idle_timeout_seconds", [](Settings& s, const std::string& v) { return number(v, s.idleTimeoutSeconds, 1, 3600); }},
-      {"header_timeout_seconds", [](Settings& s, const std::string& v) { return number(v, s.headerTimeoutSeconds, 1, 3600); }},
-      {"body_timeout_seconds", [](Settings& s, const std::string& v) { return number(v, s.bodyTimeoutSeconds, 1, 3600); }},
+      {"max_connections",
+       [](Settings& s, const std::string& v) {
+         return number(v, s.maxConnections, std::size_t{1}, std::size_t{1'000'000});
+       }},
+      {"max_connections_per_client",
+       [](Settings& s, const std::string& v) {
+         return number(v, s.maxConnectionsPerClient, std::size_t{0}, std::size_t{1'000'000});
+       }},
+      {"idle_timeout_seconds",
+       [](Settings& s, const std::string& v) { return number(v, s.idleTimeoutSeconds, 1, 3600); }},
+      {"header_timeout_seconds",
+       [](Settings& s, const std::string& v) { return number(v, s.headerTimeoutSeconds, 1, 3600); }},
+      {"body_timeout_seconds",
+       [](Settings& s, const std::string& v) { return number(v, s.bodyTimeoutSeconds, 1, 3600); }},
   };
   return table;
 }

@@ -19,7 +19,7 @@ struct Settings {
   std::string dataDir = "ornaly-data";
   int threads = 8;
   std::vector<std::string> trustedProxies;  // peers whose X-Forwarded-For names the client
-  std::string credential;  // the app's request credential (16-character base64)
+  std::string credential;                   // the app's request credential (16-character base64)
   std::string store = "sqlite";
   bool sqliteFullSync = false;
   std::string postgresUrl;
@@ -32,7 +32,7 @@ struct Settings {
   int rankStaleMs = 1000;
   std::string tlsCertificate;
   std::string tlsPrivateKey;
-  std::string cipherSecretKey;  // base64 X25519 secret key that opens the enciphered fields
+  std::string cipherSecretKey;      // base64 X25519 secret key that opens the enciphered fields
   std::string cipherGamePublicKey;  // base64 X25519 public key answers are enciphered to
   std::string scoreGame = "orvane";
   std::uint64_t pwhashOps = 3;
@@ -61,13 +61,13 @@ struct Settings {
   std::int64_t auditDevices = 5;
 
   // The HTTP front: browsers, connections.
-  std::vector<std::string> corsOrigins;  // pages on these origins may call the server ("https://host:port")
-  std::string webRoot;  // folder of the browser page, served for GET and HEAD; empty: none
-  std::size_t maxConnections = 10000;  // at once (fewer when the open-file limit is lower)
+  std::vector<std::string> corsOrigins;       // pages on these origins may call the server ("https://host:port")
+  std::string webRoot;                        // folder of the browser page, served for GET and HEAD; empty: none
+  std::size_t maxConnections = 10000;         // at once (fewer when the open-file limit is lower)
   std::size_t maxConnectionsPerClient = 256;  // from one address, trusted proxies exempt; 0: any
-  int idleTimeoutSeconds = 30;  // waiting for the first byte of a request
-  int headerTimeoutSeconds = 10;  // then for the rest of its head
-  int bodyTimeoutSeconds = 10;  // then for its body
+  int idleTimeoutSeconds = 30;                // waiting for the first byte of a request
+  int headerTimeoutSeconds = 10;              // then for the rest of its head
+  int bodyTimeoutSeconds = 10;                // then for its body
 };
 
 struct Loaded {

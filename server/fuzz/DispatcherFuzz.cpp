@@ -21,13 +21,26 @@ namespace {
 using namespace ornaly;
 
 const char* const kPaths[] = {
-    "/Score.svc/Rest/devid",      "/Score.svc/Rest/myrank",        "/Score.svc/Rest/topscores",
-    "/users.svc/Rest/richest",    "/Score.svc/Rest/score",         "/Score.svc/Rest/backup",
-    "/Score.svc/Rest/activate",   "/Score.svc/Rest/restore",       "/users.svc/Rest/coins",
-    "/users.svc/Rest/credits",    "/users.svc/Rest/valid1",        "/users.svc/Rest/password1",
-    "/users.svc/Rest/account1",   "/users.svc/Rest/profile1",      "/users.svc/Rest/updateprofile1",
-    "/Message.svc/Rest/messages", "/Message.svc/Rest/message",     "/health",
-    "/metrics",                   "/nowhere",
+    "/Score.svc/Rest/devid",
+    "/Score.svc/Rest/myrank",
+    "/Score.svc/Rest/topscores",
+    "/users.svc/Rest/richest",
+    "/Score.svc/Rest/score",
+    "/Score.svc/Rest/backup",
+    "/Score.svc/Rest/activate",
+    "/Score.svc/Rest/restore",
+    "/users.svc/Rest/coins",
+    "/users.svc/Rest/credits",
+    "/users.svc/Rest/valid1",
+    "/users.svc/Rest/password1",
+    "/users.svc/Rest/account1",
+    "/users.svc/Rest/profile1",
+    "/users.svc/Rest/updateprofile1",
+    "/Message.svc/Rest/messages",
+    "/Message.svc/Rest/message",
+    "/health",
+    "/metrics",
+    "/nowhere",
 };
 
 struct World {
@@ -48,10 +61,9 @@ World& world() {
     made->settings.credential = made->credential;
     made->settings.pwhashOps = 1;
     made->settings.pwhashMemory = 8 << 10;
-    for (auto limit : {&config::Settings::loginLimit, &config::Settings::accountLimit,
-                       &config::Settings::pwdresetLimit, &config::Settings::devkeyLimit,
-                       &config::Settings::messagepostLimit, &config::Settings::coinsupdateLimit,
-                       &config::Settings::backupLimit}) {
+    for (auto limit : {&config::Settings::loginLimit, &config::Settings::accountLimit, &config::Settings::pwdresetLimit,
+                       &config::Settings::devkeyLimit, &config::Settings::messagepostLimit,
+                       &config::Settings::coinsupdateLimit, &config::Settings::backupLimit}) {
       made->settings.*limit = {0, 0};
     }
     made->db = store::openSqliteStore(":memory:");
@@ -60,8 +72,8 @@ World& world() {
     auto game = auth::generateKeyPair();
     made->cipher = std::make_unique<auth::FieldCipher>(server.secretBase64, game.publicBase64);
     if (!made->db || !made->ranks || !made->cipher->ready()) std::abort();
-    made->api = std::make_unique<api::Api>(
-        api::Services{made->settings, *made->db, *made->ranks, *made->cipher, [] { return std::int64_t{1'800'000'000}; }});
+    made->api = std::make_unique<api::Api>(api::Services{made->settings, *made->db, *made->ranks, *made->cipher,
+                                                         [] { return std::int64_t{1'800'000'000}; }});
     made->device = auth::newToken();
     made->db->addDevice("orvane", auth::tokenHash(made->device), "pdevice", 1);
     auto account = made->db->createAccount({"fuzzer", "x", "f@example.org", "Fuzz", "pfuzz", 1});

@@ -30,8 +30,7 @@ MemoryRanks::Shelf& MemoryRanks::current(Board board) {
 
 bool MemoryRanks::set(Board board, PlayerId player, double score) {
   if (!std::isfinite(score)) {
-    rankLog("refusing a non-finite score for player %lld on %s", static_cast<long long>(player),
-            boardName(board));
+    rankLog("refusing a non-finite score for player %lld on %s", static_cast<long long>(player), boardName(board));
     return false;
   }
   Shelf& shelf = current(board);

@@ -195,8 +195,7 @@ std::vector<RankEntry> OrderStatisticTree::range(std::uint64_t firstRank, std::s
     const std::uint32_t node = pending.back();
     pending.pop_back();
     out.push_back({nodes_[node].player, nodes_[node].score, rank++});
-    for (std::uint32_t next = nodes_[node].right; next != nil; next = nodes_[next].left)
-      pending.push_back(next);
+    for (std::uint32_t next = nodes_[node].right; next != nil; next = nodes_[next].left) pending.push_back(next);
   }
   return out;
 }

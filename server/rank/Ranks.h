@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <shared_mutex>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -75,10 +75,10 @@ struct RankHooks {
 // How current this instance's ranks are. A stale instance still answers from
 // what it holds; the operator sees why in /health and /metrics.
 struct RankHealth {
-  bool shared = false;    // ranks shared with other instances
+  bool shared = false;  // ranks shared with other instances
   bool stale = false;
   const char* state = "current";  // "current", "unreachable", "rebuilding", "lagging"
-  double lagSeconds = 0;  // age of the last change applied when it arrived
+  double lagSeconds = 0;          // age of the last change applied when it arrived
   std::uint64_t rebuilds = 0;
   std::uint64_t pendingWrites = 0;  // writes kept here until Redis takes them
 };
@@ -99,8 +99,7 @@ class Ranks {
   virtual std::optional<std::vector<RankEntry>> top(Board board, std::size_t count) = 0;
   // Up to `count` players ranked immediately above `player`, best first and
   // ending with the one just ahead; empty when the player leads or is absent.
-  virtual std::optional<std::vector<RankEntry>> ahead(Board board, PlayerId player,
-                                                      std::size_t count) = 0;
+  virtual std::optional<std::vector<RankEntry>> ahead(Board board, PlayerId player, std::size_t count) = 0;
   virtual std::optional<std::uint64_t> size(Board board) = 0;
 
   // Fills the board from `rows` (the store's rows at start). Timed boards

@@ -87,7 +87,6 @@ const char* kindName(Change::Kind kind) {
   return "set";
 }
 
-
 std::optional<std::uint64_t> unsignedOf(const std::string& text) {
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
@@ -121,10 +120,14 @@ std::optional<Change> changeOf(const redisReply& entry) {
       haveSequence = true;
     } else if (name == "kind") {
       haveKind = true;
-      if (value == "set") change.kind = Change::Kind::set;
-      else if (value == "erase") change.kind = Change::Kind::erase;
-      else if (value == "reload") change.kind = Change::Kind::reload;
-      else return std::nullopt;
+      if (value == "set")
+        change.kind = Change::Kind::set;
+      else if (value == "erase")
+        change.kind = Change::Kind::erase;
+      else if (value == "reload")
+        change.kind = Change::Kind::reload;
+      else
+        return std::nullopt;
     } else if (name == "who") {
       if (auto player = playerOf(value)) change.player = *player;
     } else if (name == "score") {
@@ -232,10 +235,9 @@ std::optional<std::vector<RankRow>> RedisBoards::snapshot(Board board, std::int6
   return rowsToRank(Board::allTime, rows, 0);
 }
 
-std::optional<std::vector<Change>> RedisBoards::changesAfter(RedisPool& reader, const std::string& after,
-                                                            int blockMs) {
-  Reply reply =
-      reader.run(Command{"XREAD", "COUNT", "1000", "BLOCK", std::to_string(blockMs), "STREAMS", streamKey_, after});
+std::optional<std::vector<Change>> RedisBoards::changesAfter(RedisPool& reader, const std::string& after, int blockMs) {
+  Reply reply = reader.run(
+      Command{"XREAD", "COUNT", "1000", "BLOCK", std::to_string(blockMs), "STREAMS", streamKey_, after});
   if (!reply) return std::nullopt;
   std::vector<Change> changes;
   if (reply->type == REDIS_REPLY_NIL) return changes;

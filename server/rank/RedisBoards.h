@@ -14,8 +14,8 @@
 // counter kept beside the stream). A follower that sees a number it did not
 // expect has missed changes (the stream was trimmed past it) or Redis lost
 // its data (the counter went back).
-#include "server/rank/RedisPool.h"
 #include "server/rank/Ranks.h"
+#include "server/rank/RedisPool.h"
 
 #include <span>
 
@@ -24,7 +24,7 @@ namespace ornaly::rank {
 struct Change {
   enum class Kind { set, erase, reload };
   std::uint64_t sequence = 0;
-  std::string id;             // the stream entry's id
+  std::string id;              // the stream entry's id
   std::int64_t writtenMs = 0;  // Redis's clock when it was written
   Kind kind = Kind::set;
   PlayerId player = 0;

@@ -86,7 +86,8 @@ bool PostgresPool::transact(const char* what, const std::function<void(pqxx::wor
       log::write(log::Level::warn, "store_connection_lost", {{"op", what}, {"reason", firstLine(e.what())}});
     } catch (const pqxx::unique_violation& e) {
       giveBack(std::move(connection));
-      if (!quietOnConflict) log::write(log::Level::error, "store_write_failed", {{"op", what}, {"reason", firstLine(e.what())}});
+      if (!quietOnConflict)
+        log::write(log::Level::error, "store_write_failed", {{"op", what}, {"reason", firstLine(e.what())}});
       return false;
     } catch (const std::exception& e) {
       // A connection that threw for another reason is still usable unless

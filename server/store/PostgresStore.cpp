@@ -13,14 +13,16 @@ namespace {
 constexpr const char* accountColumns = "id, uid, pass_hash, email, name, city, country, alias, coins, created";
 constexpr const char* scoreColumns = "s.device, d.game, d.alias, s.name, s.city, s.country, s.score, s.posted";
 
-std::string accountQuery(const char* where) { return std::string("SELECT ") + accountColumns + " FROM accounts " + where; }
+std::string accountQuery(const char* where) {
+  return std::string("SELECT ") + accountColumns + " FROM accounts " + where;
+}
 std::string scoreQuery(const char* where) {
   return std::string("SELECT ") + scoreColumns + " FROM scores s JOIN devices d ON d.id = s.device " + where;
 }
 
 Account readAccount(const pqxx::row& r) {
-  return {r[0].as<AccountId>(),  r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>(),
-          r[4].as<std::string>(), r[5].as<std::string>(), r[6].as<std::string>(), r[7].as<std::string>(),
+  return {r[0].as<AccountId>(),    r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>(),
+          r[4].as<std::string>(),  r[5].as<std::string>(), r[6].as<std::string>(), r[7].as<std::string>(),
           r[8].as<std::int64_t>(), r[9].as<std::int64_t>()};
 }
 
@@ -74,11 +76,14 @@ class PostgresStore final : public Store {
                                     std::int64_t now) override {
     if (!storable({game, keyHash, alias})) return std::nullopt;
     std::optional<DeviceId> id;
-    pool_.transact("addDevice", [&](pqxx::work& t) {
-      id = t.exec_params1("INSERT INTO devices(game, key_hash, alias, created) VALUES($1, $2, $3, $4) RETURNING id",
-                          std::string(game), std::string(keyHash), std::string(alias), now)[0]
-               .as<DeviceId>();
-    }, true);
+    pool_.transact(
+        "addDevice",
+        [&](pqxx::work& t) {
+          id = t.exec_params1("INSERT INTO devices(game, key_hash, alias, created) VALUES($1, $2, $3, $4) RETURNING id",
+                              std::string(game), std::string(keyHash), std::string(alias), now)[0]
+                   .as<DeviceId>();
+        },
+        true);
     return id;
   }
 
@@ -157,13 +162,16 @@ ORDER BY score DESC, posted DESC LIMIT 1
     if (!storable({a.uid, a.passwordHash, a.email, a.name, a.alias})) return std::nullopt;
     std::optional<AccountId> id;
     // A taken uid or alias is an answer, not a fault.
-    pool_.transact("createAccount", [&](pqxx::work& t) {
-      id = t.exec_params1(
-                "INSERT INTO accounts(uid, pass_hash, email, name, alias, created) VALUES($1, $2, $3, $4, $5, $6) "
-                "RETURNING id",
-                a.uid, a.passwordHash, a.email, a.name, a.alias, a.createdAt)[0]
-               .as<AccountId>();
-    }, true);
+    pool_.transact(
+        "createAccount",
+        [&](pqxx::work& t) {
+          id = t.exec_params1(
+                    "INSERT INTO accounts(uid, pass_hash, email, name, alias, created) VALUES($1, $2, $3, $4, $5, $6) "
+                    "RETURNING id",
+                    a.uid, a.passwordHash, a.email, a.name, a.alias, a.createdAt)[0]
+                   .as<AccountId>();
+        },
+        true);
     return id;
   }
 
@@ -178,7 +186,8 @@ ORDER BY score DESC, posted DESC LIMIT 1
     if (!storable({email})) return rows;
     read("findAccountsByEmail", [&](pqxx::work& t) {
       rows.clear();
-      for (const auto& r : t.exec_params(accountQuery("WHERE lower(email) = lower($1) ORDER BY id"), std::string(email)))
+      for (const auto& r :
+           t.exec_params(accountQuery("WHERE lower(email) = lower($1) ORDER BY id"), std::string(email)))
         rows.push_back(readAccount(r));
     });
     return rows;
@@ -215,8 +224,8 @@ ORDER BY score DESC, posted DESC LIMIT 1
   bool addToken(std::string_view tokenHash, const Token& token) override {
     if (!storable({tokenHash})) return false;
     return pool_.transact("addToken", [&](pqxx::work& t) {
-      t.exec_params("INSERT INTO tokens(hash, account, issued, expires) VALUES($1, $2, $3, $4)",
-                    std::string(tokenHash), token.account, token.issuedAt, token.expiresAt);
+      t.exec_params("INSERT INTO tokens(hash, account, issued, expires) VALUES($1, $2, $3, $4)", std::string(tokenHash),
+                    token.account, token.issuedAt, token.expiresAt);
     });
   }
 
@@ -261,8 +270,10 @@ ORDER BY score DESC, posted DESC LIMIT 1
       }
       if (op.addCap > 0 && op.delta > 0) {
         auto added = t.exec_params1(
-            "SELECT COALESCE(SUM(delta), 0) FROM coin_audit WHERE account = $1 AND delta > 0 AND at >= $2", account,
-            op.addedSince)[0].as<std::int64_t>();
+                          "SELECT COALESCE(SUM(delta), 0) FROM coin_audit WHERE account = $1 AND delta > 0 AND at >= "
+                          "$2",
+                          account, op.addedSince)[0]
+                         .as<std::int64_t>();
         if (added + op.delta > op.addCap) {
           change = {CoinOutcome::limit, balance};
           return;
@@ -283,12 +294,12 @@ ORDER BY score DESC, posted DESC LIMIT 1
     std::vector<CoinAudit> rows;
     read("coinAudit", [&](pqxx::work& t) {
       rows.clear();
-      for (const auto& r : t.exec_params(
-               "SELECT account, delta, balance_after, reason, at, COALESCE(opid, '') FROM coin_audit "
-               "WHERE account = $1 ORDER BY id",
-               account))
-        rows.push_back({r[0].as<AccountId>(), r[1].as<std::int64_t>(), r[2].as<std::int64_t>(),
-                        r[3].as<std::string>(), r[4].as<std::int64_t>(), r[5].as<std::string>()});
+      for (const auto& r :
+           t.exec_params("SELECT account, delta, balance_after, reason, at, COALESCE(opid, '') FROM coin_audit "
+                         "WHERE account = $1 ORDER BY id",
+                         account))
+        rows.push_back({r[0].as<AccountId>(), r[1].as<std::int64_t>(), r[2].as<std::int64_t>(), r[3].as<std::string>(),
+                        r[4].as<std::int64_t>(), r[5].as<std::string>()});
     });
     return rows;
   }
@@ -306,7 +317,8 @@ WITH days AS (SELECT account, SUM(delta) AS added FROM coin_audit WHERE delta > 
 SELECT a.id, a.uid, a.alias, a.coins, COALESCE(b.added, 0), COALESCE(l.devices, 0)
 FROM accounts a LEFT JOIN busiest b ON b.account = a.id LEFT JOIN linked l ON l.account = a.id
 WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
-)sql", since, addedAtLeast, devicesAtLeast))
+)sql",
+                                         since, addedAtLeast, devicesAtLeast))
         rows.push_back({r[0].as<AccountId>(), r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::int64_t>(),
                         r[4].as<std::int64_t>(), r[5].as<std::int64_t>()});
     });
@@ -342,14 +354,14 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
     if (count <= 0) return rows;
     read("listMessages", [&](pqxx::work& t) {
       rows.clear();
-      for (const auto& r : t.exec_params(
-               "SELECT m.id, m.game, m.type, m.thid, m.account, a.alias, m.name, m.text, m.posted "
-               "FROM messages m JOIN accounts a ON a.id = m.account WHERE m.game = $1 AND m.type = $2 "
-               "ORDER BY m.id DESC LIMIT $3 OFFSET $4",
-               std::string(game), type, count, std::max<std::int64_t>(0, index)))
+      for (const auto& r :
+           t.exec_params("SELECT m.id, m.game, m.type, m.thid, m.account, a.alias, m.name, m.text, m.posted "
+                         "FROM messages m JOIN accounts a ON a.id = m.account WHERE m.game = $1 AND m.type = $2 "
+                         "ORDER BY m.id DESC LIMIT $3 OFFSET $4",
+                         std::string(game), type, count, std::max<std::int64_t>(0, index)))
         rows.push_back({r[0].as<std::int64_t>(), r[1].as<std::string>(), r[2].as<int>(), r[3].as<std::int64_t>(),
-                        r[4].as<AccountId>(), r[5].as<std::string>(), r[6].as<std::string>(),
-                        r[7].as<std::string>(), r[8].as<std::int64_t>()});
+                        r[4].as<AccountId>(), r[5].as<std::string>(), r[6].as<std::string>(), r[7].as<std::string>(),
+                        r[8].as<std::int64_t>()});
     });
     return rows;
   }
@@ -386,8 +398,8 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
     read("outbox", [&](pqxx::work& t) {
       rows.clear();
       for (const auto& r : t.exec("SELECT id, recipient, subject, body, created FROM outbox ORDER BY id"))
-        rows.push_back({r[0].as<std::int64_t>(), r[1].as<std::string>(), r[2].as<std::string>(),
-                        r[3].as<std::string>(), r[4].as<std::int64_t>()});
+        rows.push_back({r[0].as<std::int64_t>(), r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>(),
+                        r[4].as<std::int64_t>()});
     });
     return rows;
   }

@@ -109,7 +109,9 @@ WHERE COALESCE(b.added, 0) >= ?2 OR COALESCE(l.devices, 0) >= ?3 ORDER BY a.id
 constexpr const char* kAccountColumns = "id, uid, pass_hash, email, name, city, country, alias, coins, created";
 constexpr const char* kScoreColumns = "s.device, d.game, d.alias, s.name, s.city, s.country, s.score, s.posted";
 
-std::string accountQuery(const char* where) { return std::string("SELECT ") + kAccountColumns + " FROM accounts " + where; }
+std::string accountQuery(const char* where) {
+  return std::string("SELECT ") + kAccountColumns + " FROM accounts " + where;
+}
 std::string scoreQuery(const char* where) {
   return std::string("SELECT ") + kScoreColumns + " FROM scores s JOIN devices d ON d.id = s.device " + where;
 }
@@ -141,7 +143,6 @@ ScoreEntry readScore(const Bound& row) {
   e.postedAt = row.columnInt(7);
   return e;
 }
-
 
 // Every connection's set-up; the write connection adds the schema.
 std::string connectionSetup(const SqliteOptions& options, bool writer) {
@@ -260,8 +261,14 @@ class SqliteStore final : public Store {
           "country = excluded.country, score = excluded.score, posted = excluded.posted, "
           "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END",
           "saveScore");
-      q.integer(1, device).text(2, u.name).text(3, u.city).text(4, u.country).real(5, u.score)
-          .integer(6, u.postedAt).text(7, u.data).run();
+      q.integer(1, device)
+          .text(2, u.name)
+          .text(3, u.city)
+          .text(4, u.country)
+          .real(5, u.score)
+          .integer(6, u.postedAt)
+          .text(7, u.data)
+          .run();
     } catch (const Unavailable&) {
       ok = false;
     }
@@ -311,12 +318,20 @@ class SqliteStore final : public Store {
   bool linkBackup(AccountId account, std::string_view game, DeviceId device) override {
     Guard lock(*this, Access::write);
     Transaction t(writer_, "linkBackup");
-    writer_.prepare(
-        "INSERT INTO account_backups(account, game, device) VALUES(?, ?, ?) "
-        "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device", "linkBackup")
-        .integer(1, account).text(2, game).integer(3, device).run();
+    writer_
+        .prepare(
+            "INSERT INTO account_backups(account, game, device) VALUES(?, ?, ?) "
+            "ON CONFLICT(account, game) DO UPDATE SET device = excluded.device",
+            "linkBackup")
+        .integer(1, account)
+        .text(2, game)
+        .integer(3, device)
+        .run();
     writer_.prepare("INSERT OR IGNORE INTO account_devices(account, game, device) VALUES(?, ?, ?)", "linkBackup")
-        .integer(1, account).text(2, game).integer(3, device).run();
+        .integer(1, account)
+        .text(2, game)
+        .integer(3, device)
+        .run();
     t.commit();
     return true;
   }
@@ -372,11 +387,19 @@ class SqliteStore final : public Store {
   bool updateProfile(AccountId id, const ProfileUpdate& u) override {
     Guard lock(*this, Access::write);
     Transaction t(writer_, "updateProfile");
-    writer_.prepare(
-        "UPDATE accounts SET name = ?, email = ?, city = ?, country = ?, "
-        "pass_hash = CASE WHEN ? = '' THEN pass_hash ELSE ? END WHERE id = ?", "updateProfile")
-        .text(1, u.name).text(2, u.email).text(3, u.city).text(4, u.country).text(5, u.passwordHash)
-        .text(6, u.passwordHash).integer(7, id).run();
+    writer_
+        .prepare(
+            "UPDATE accounts SET name = ?, email = ?, city = ?, country = ?, "
+            "pass_hash = CASE WHEN ? = '' THEN pass_hash ELSE ? END WHERE id = ?",
+            "updateProfile")
+        .text(1, u.name)
+        .text(2, u.email)
+        .text(3, u.city)
+        .text(4, u.country)
+        .text(5, u.passwordHash)
+        .text(6, u.passwordHash)
+        .integer(7, id)
+        .run();
     if (writer_.changes() != 1) return false;
     if (!u.passwordHash.empty()) revokeLocked(id);
     t.commit();
@@ -386,7 +409,10 @@ class SqliteStore final : public Store {
   bool setPassword(AccountId id, std::string_view passwordHash) override {
     Guard lock(*this, Access::write);
     Transaction t(writer_, "setPassword");
-    writer_.prepare("UPDATE accounts SET pass_hash = ? WHERE id = ?", "setPassword").text(1, passwordHash).integer(2, id).run();
+    writer_.prepare("UPDATE accounts SET pass_hash = ? WHERE id = ?", "setPassword")
+        .text(1, passwordHash)
+        .integer(2, id)
+        .run();
     if (writer_.changes() != 1) return false;
     revokeLocked(id);
     t.commit();
@@ -396,7 +422,10 @@ class SqliteStore final : public Store {
   bool addToken(std::string_view tokenHash, const Token& t) override {
     Guard lock(*this, Access::write);
     Bound q = writer_.prepare("INSERT INTO tokens(hash, account, issued, expires) VALUES(?, ?, ?, ?)", "addToken");
-    return q.text(1, tokenHash).integer(2, t.account).integer(3, t.issuedAt).integer(4, t.expiresAt)
+    return q.text(1, tokenHash)
+        .integer(2, t.account)
+        .integer(3, t.issuedAt)
+        .integer(4, t.expiresAt)
         .runUnlessConstrained();
   }
 
@@ -428,11 +457,13 @@ class SqliteStore final : public Store {
     ReadLease db(*this);
     Bound q = db->prepare(
         "SELECT account, delta, balance_after, reason, at, COALESCE(opid, '') FROM coin_audit "
-        "WHERE account = ? ORDER BY id", "coinAudit");
+        "WHERE account = ? ORDER BY id",
+        "coinAudit");
     q.integer(1, account);
     std::vector<CoinAudit> rows;
     while (q.row()) {
-      rows.push_back({q.columnInt(0), q.columnInt(1), q.columnInt(2), q.columnText(3), q.columnInt(4), q.columnText(5)});
+      rows.push_back(
+          {q.columnInt(0), q.columnInt(1), q.columnInt(2), q.columnText(3), q.columnInt(4), q.columnText(5)});
     }
     return rows;
   }
@@ -444,7 +475,8 @@ class SqliteStore final : public Store {
     q.integer(1, since).integer(2, addedAtLeast).integer(3, devicesAtLeast);
     std::vector<AccountActivity> rows;
     while (q.row()) {
-      rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnInt(3), q.columnInt(4), q.columnInt(5)});
+      rows.push_back(
+          {q.columnInt(0), q.columnText(1), q.columnText(2), q.columnInt(3), q.columnInt(4), q.columnInt(5)});
     }
     return rows;
   }
@@ -454,17 +486,25 @@ class SqliteStore final : public Store {
     Bound q = db->prepare("SELECT id, alias, name, city, country, coins FROM accounts ORDER BY id", "allCoins");
     std::vector<CoinEntry> rows;
     while (q.row()) {
-      rows.push_back({q.columnInt(0), q.columnText(1), q.columnText(2), q.columnText(3), q.columnText(4), q.columnInt(5)});
+      rows.push_back(
+          {q.columnInt(0), q.columnText(1), q.columnText(2), q.columnText(3), q.columnText(4), q.columnInt(5)});
     }
     return rows;
   }
 
   std::optional<std::int64_t> addMessage(const NewMessage& m) override {
     Guard lock(*this, Access::write);
-    writer_.prepare("INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES(?, ?, ?, ?, ?, ?, ?)",
-                    "addMessage")
-        .text(1, m.game).integer(2, m.type).integer(3, m.thid).integer(4, m.account).text(5, m.name).text(6, m.text)
-        .integer(7, m.postedAt).run();
+    writer_
+        .prepare("INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES(?, ?, ?, ?, ?, ?, ?)",
+                 "addMessage")
+        .text(1, m.game)
+        .integer(2, m.type)
+        .integer(3, m.thid)
+        .integer(4, m.account)
+        .text(5, m.name)
+        .text(6, m.text)
+        .integer(7, m.postedAt)
+        .run();
     return writer_.lastInsertId();
   }
 
@@ -473,12 +513,13 @@ class SqliteStore final : public Store {
     Bound q = db->prepare(
         "SELECT m.id, m.game, m.type, m.thid, m.account, a.alias, m.name, m.text, m.posted "
         "FROM messages m JOIN accounts a ON a.id = m.account WHERE m.game = ? AND m.type = ? "
-        "ORDER BY m.id DESC LIMIT ? OFFSET ?", "listMessages");
+        "ORDER BY m.id DESC LIMIT ? OFFSET ?",
+        "listMessages");
     q.text(1, game).integer(2, type).integer(3, count).integer(4, index);
     std::vector<Message> rows;
     while (q.row()) {
-      rows.push_back({q.columnInt(0), q.columnText(1), static_cast<int>(q.columnInt(2)), q.columnInt(3),
-                      q.columnInt(4), q.columnText(5), q.columnText(6), q.columnText(7), q.columnInt(8)});
+      rows.push_back({q.columnInt(0), q.columnText(1), static_cast<int>(q.columnInt(2)), q.columnInt(3), q.columnInt(4),
+                      q.columnText(5), q.columnText(6), q.columnText(7), q.columnInt(8)});
     }
     return rows;
   }
@@ -487,14 +528,25 @@ class SqliteStore final : public Store {
     Guard lock(*this, Access::write);
     Transaction t(writer_, "addResets");
     writer_.prepare("INSERT INTO reset_requests(at, links) VALUES(?, ?)", "addResets")
-        .integer(1, at).integer(2, static_cast<std::int64_t>(links.size())).run();
+        .integer(1, at)
+        .integer(2, static_cast<std::int64_t>(links.size()))
+        .run();
     for (const auto& link : links) {
-      writer_.prepare("UPDATE resets SET used = 1 WHERE account = ? AND used = 0", "addResets").integer(1, link.account).run();
+      writer_.prepare("UPDATE resets SET used = 1 WHERE account = ? AND used = 0", "addResets")
+          .integer(1, link.account)
+          .run();
       writer_.prepare("INSERT INTO resets(hash, account, expires) VALUES(?, ?, ?)", "addResets")
-          .text(1, link.tokenHash).integer(2, link.account).integer(3, link.expiresAt).run();
+          .text(1, link.tokenHash)
+          .integer(2, link.account)
+          .integer(3, link.expiresAt)
+          .run();
       const auto& mail = link.mail;
       writer_.prepare("INSERT INTO outbox(recipient, subject, body, created) VALUES(?, ?, ?, ?)", "addResets")
-          .text(1, mail.recipient).text(2, mail.subject).text(3, mail.body).integer(4, mail.createdAt).run();
+          .text(1, mail.recipient)
+          .text(2, mail.subject)
+          .text(3, mail.body)
+          .integer(4, mail.createdAt)
+          .run();
     }
     t.commit();
     return true;
@@ -597,7 +649,8 @@ class SqliteStore final : public Store {
 
   Connection* borrowReader() {
     std::unique_lock lock(readersMutex_);
-    readerReturned_.wait(lock, [this] { return !idleReaders_.empty() || static_cast<int>(readers_.size()) < options_.readers; });
+    readerReturned_.wait(
+        lock, [this] { return !idleReaders_.empty() || static_cast<int>(readers_.size()) < options_.readers; });
     if (!idleReaders_.empty()) {
       Connection* c = idleReaders_.back();
       idleReaders_.pop_back();
@@ -631,7 +684,8 @@ class SqliteStore final : public Store {
     if (!batchOpen_) return;
     bool ok = writer_.tryExec("COMMIT");
     if (!ok) {
-      log::write(log::Level::error, "store_failed", {{"op", "saveScore"}, {"reason", sqlite3_errmsg(writer_.handle())}});
+      log::write(log::Level::error, "store_failed",
+                 {{"op", "saveScore"}, {"reason", sqlite3_errmsg(writer_.handle())}});
       writer_.tryExec("ROLLBACK");
     }
     endBatch(ok);
@@ -672,11 +726,19 @@ class SqliteStore final : public Store {
       if (q.row() && q.columnInt(0) + op.delta > op.addCap) return {CoinOutcome::limit, balance};
     }
     writer_.prepare("UPDATE accounts SET coins = ? WHERE id = ?", "changeCoins")
-        .integer(1, balance + op.delta).integer(2, account).run();
-    writer_.prepare("INSERT INTO coin_audit(account, delta, balance_after, reason, at, opid) VALUES(?, ?, ?, ?, ?, ?)",
-                    "changeCoins")
-        .integer(1, account).integer(2, op.delta).integer(3, balance + op.delta).text(4, op.reason).integer(5, op.at)
-        .textOrNull(6, op.opid).run();
+        .integer(1, balance + op.delta)
+        .integer(2, account)
+        .run();
+    writer_
+        .prepare("INSERT INTO coin_audit(account, delta, balance_after, reason, at, opid) VALUES(?, ?, ?, ?, ?, ?)",
+                 "changeCoins")
+        .integer(1, account)
+        .integer(2, op.delta)
+        .integer(3, balance + op.delta)
+        .text(4, op.reason)
+        .integer(5, op.at)
+        .textOrNull(6, op.opid)
+        .run();
     return {CoinOutcome::ok, balance + op.delta};
   }
 

@@ -15,9 +15,9 @@ namespace ornaly::store {
 // When the write-ahead log is copied back into the database (see
 // SqliteCheckpointer.h).
 struct CheckpointPolicy {
-  double intervalSeconds = 1.0;           // a passive checkpoint at least this often while writes come in
-  std::int64_t walBytes = 8ll << 20;      // and at once when the log grows past this
-  double idleSeconds = 2.0;               // a truncating one after this long without writes
+  double intervalSeconds = 1.0;       // a passive checkpoint at least this often while writes come in
+  std::int64_t walBytes = 8ll << 20;  // and at once when the log grows past this
+  double idleSeconds = 2.0;           // a truncating one after this long without writes
   double tickSeconds = 0.05;
 };
 

@@ -29,8 +29,8 @@ class Unavailable : public std::runtime_error {
 
 // What the operator's metrics show of a backend.
 struct StoreStats {
-  std::int64_t walBytes = -1;         // size of SQLite's write-ahead log; -1 where there is none
-  std::uint64_t checkpoints = 0;      // checkpoints run since start
+  std::int64_t walBytes = -1;     // size of SQLite's write-ahead log; -1 where there is none
+  std::uint64_t checkpoints = 0;  // checkpoints run since start
   std::uint64_t checkpointFailures = 0;
 };
 
@@ -206,8 +206,8 @@ class Store {
   virtual std::string storeId() = 0;
 
   // Devices. keyHash is the hash of the device key handed to the client.
-  virtual std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash,
-                                            std::string_view alias, std::int64_t now) = 0;
+  virtual std::optional<DeviceId> addDevice(std::string_view game, std::string_view keyHash, std::string_view alias,
+                                            std::int64_t now) = 0;
   virtual std::optional<Device> findDevice(std::string_view keyHash) = 0;
 
   // Leaderboard entry and backup of a device (upsert). An empty data keeps
@@ -262,8 +262,7 @@ class Store {
 
   // Messages; listMessages pages newest first.
   virtual std::optional<std::int64_t> addMessage(const NewMessage& message) = 0;
-  virtual std::vector<Message> listMessages(std::string_view game, int type, std::int64_t index,
-                                            int count) = 0;
+  virtual std::vector<Message> listMessages(std::string_view game, int type, std::int64_t index, int count) = 0;
 
   // Password reset. addResets records one request in one transaction: the
   // request itself (with or without links, so an unknown address costs what a

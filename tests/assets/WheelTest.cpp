@@ -13,7 +13,7 @@ namespace assets_test {
 namespace {
 
 // The prize of each segment as the wheel screen pays it.
-const char* const paidPrize[16] = {"SPIN AGAIN", "300", "700", "100", "900",  "20",   "1200", "400",
+const char* const paidPrize[16] = {"SPIN AGAIN",   "300", "700", "100", "900", "20",   "1200", "400",
                                    "JACKPOT STAR", "600", "200", "800", "50",  "1000", "250",  "500"};
 
 // Where the wheel screen places its pictures (top-left corners, y down).

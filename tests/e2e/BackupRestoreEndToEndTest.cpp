@@ -51,8 +51,8 @@ TEST(BackupRestoreEndToEnd, ABackupRestoredOnAFreshDataFolderBringsBackCreditsAn
   ASSERT_GT(server.port(), 0) << "ornaly-server did not start";
 
   // Play two spins, then back up: the login comes first and the backup follows it.
-  const std::string backup = std::string(kRegistered) + kSpin + kSpin + kOpenLeaderboard + kBackup + kSignUp +
-                             kLogin + "until \"Score backedup Successfully!\" 10\ndump @DATA@/backedup\nquit\n";
+  const std::string backup = std::string(kRegistered) + kSpin + kSpin + kOpenLeaderboard + kBackup + kSignUp + kLogin +
+                             "until \"Score backedup Successfully!\" 10\ndump @DATA@/backedup\nquit\n";
   auto played = runGame(backup, server.url(), &server, "", "--credits 4321");
   ASSERT_EQ(played.status, 0) << played.output;
   auto backedup = played.dump("backedup");
@@ -76,8 +76,9 @@ TEST(BackupRestoreEndToEnd, ABackupRestoredOnAFreshDataFolderBringsBackCreditsAn
   EXPECT_EQ(query(server.store(), "SELECT device, score, data FROM scores ORDER BY device"), stored);
 
   // A fresh data folder: 500 credits and no games until the restore.
-  const std::string restore = std::string(kRegistered) + kOpenLeaderboard + "dump @DATA@/before\n" + kRestore +
-                              kLogin + "until \"Score restored Successfully!\" 10\ndump @DATA@/restored\n" + e2e::shot("submit-after-restore") + "quit\n";
+  const std::string restore = std::string(kRegistered) + kOpenLeaderboard + "dump @DATA@/before\n" + kRestore + kLogin +
+                              "until \"Score restored Successfully!\" 10\ndump @DATA@/restored\n" +
+                              e2e::shot("submit-after-restore") + "quit\n";
   auto fresh = runGame(restore, server.url(), &server);
   ASSERT_EQ(fresh.status, 0) << fresh.output;
   EXPECT_EQ(std::stod(state(fresh.dump("before"), "credits")), 500);

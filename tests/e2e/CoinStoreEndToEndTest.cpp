@@ -51,11 +51,11 @@ TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnr
   ServerProcess server;
   ASSERT_GT(server.port(), 0) << "ornaly-server did not start";
   const std::string script = std::string(kRegistered) + kOpenStore + kStoreLogin + kSignUpAndLogin +
-                             "dump @DATA@/loggedin\n" +
-                             kAmount + "type 2500\n" + kCashOut + "until \"Enter multiple of 1000\" 10\ndump @DATA@/multiple\n" +
-                             kAmount + kClearAmount + "type 2000\n" + kCashOut + "until \"Total Coins: 2\" 10\ndump @DATA@/cashedout\n" + e2e::shot("coin-store-cashed-out") +
-                             kAmount + kClearAmount + "type 2\n" + kCashIn + "until \"Total Coins: 0\" 10\ndump @DATA@/cashedin\n" +
-                             "quit\n";
+                             "dump @DATA@/loggedin\n" + kAmount + "type 2500\n" + kCashOut +
+                             "until \"Enter multiple of 1000\" 10\ndump @DATA@/multiple\n" + kAmount + kClearAmount +
+                             "type 2000\n" + kCashOut + "until \"Total Coins: 2\" 10\ndump @DATA@/cashedout\n" +
+                             e2e::shot("coin-store-cashed-out") + kAmount + kClearAmount + "type 2\n" + kCashIn +
+                             "until \"Total Coins: 0\" 10\ndump @DATA@/cashedin\n" + "quit\n";
   auto run = runGame(script, server.url(), &server, "", "--credits 2500");
   ASSERT_EQ(run.status, 0) << run.output;
 
@@ -87,8 +87,8 @@ TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnr
 
   // The same player, the server gone: the cash out shows the connection
   // error, holds its credits and stays pending; the account is unchanged.
-  const std::string offline = std::string("until state.screen=gameScene 10\n") + kOpenStore + kAmount +
-                              "type 2000\n" + kCashOut + "until state.cashWaiting=false 10\ndump @DATA@/offline\n" +
+  const std::string offline = std::string("until state.screen=gameScene 10\n") + kOpenStore + kAmount + "type 2000\n" +
+                              kCashOut + "until state.cashWaiting=false 10\ndump @DATA@/offline\n" +
                               "tap 655 1067\nframes 30\ndump @DATA@/machine\nquit\n";
   auto gone = runGame(offline, "http://127.0.0.1:" + std::to_string(closedPort()), &server, run.dataFolder);
   ASSERT_EQ(gone.status, 0) << gone.output;

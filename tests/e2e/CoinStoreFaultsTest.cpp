@@ -70,7 +70,8 @@ class CoinStoreFaults : public testing::Test {
   size_t auditRows() const { return query(server_.store(), "SELECT id FROM coin_audit").size(); }
   // Every opid on the audit once.
   bool auditOpidsUnique() const {
-    return query(server_.store(), "SELECT opid FROM coin_audit WHERE opid IS NOT NULL GROUP BY opid HAVING count(*) > 1")
+    return query(server_.store(),
+                 "SELECT opid FROM coin_audit WHERE opid IS NOT NULL GROUP BY opid HAVING count(*) > 1")
         .empty();
   }
   // After a step that left nothing pending: the money is all there.
@@ -85,8 +86,9 @@ class CoinStoreFaults : public testing::Test {
   // A run with the server reachable again: the start settles what is pending.
   void restartAndSettle(const char* step, size_t operations) {
     proxy_.setLatency(0);
-    auto run = runGame(std::string(kOnTheMachine) + kOpenStore + "until state.cashPending=false 10\ndump @DATA@/after\nquit\n", proxy_.url(),
-                       &server_, data_);
+    auto run = runGame(
+        std::string(kOnTheMachine) + kOpenStore + "until state.cashPending=false 10\ndump @DATA@/after\nquit\n",
+        proxy_.url(), &server_, data_);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(state(run.dump("after"), "cashPending"), "false") << step << "\n" << run.output;
     expectSettled(step, operations);
@@ -118,8 +120,9 @@ TEST_F(CoinStoreFaults, EveryLostAnswerAndKillIsSettledOnceAndNothingIsMadeOrLos
   // 1. Slow network: the store waits, then shows the answer's balance.
   proxy_.setLatency(400);
   {
-    auto run = runGame(operation(kCashOut, "1000") + "frames 2\ndump @DATA@/waiting\n" + kSettled + "dump @DATA@/done\nquit\n",
-                       proxy_.url(), &server_, data_);
+    auto run = runGame(
+        operation(kCashOut, "1000") + "frames 2\ndump @DATA@/waiting\n" + kSettled + "dump @DATA@/done\nquit\n",
+        proxy_.url(), &server_, data_);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(state(run.dump("waiting"), "cashWaiting"), "true");
     EXPECT_EQ(state(run.dump("waiting"), "status"), "Please wait...");

@@ -195,8 +195,8 @@ std::string prepareGame(GameRun& run, const std::string& script, const std::stri
       conf << "credential = " << keys->credential() << "\nmodulus = " << keys->modulus()
            << "\ndelement = " << keys->delement() << "\n";
   }
-  std::filesystem::permissions(run.dataFolder + "/ornaly.conf", std::filesystem::perms::owner_read |
-                                                                    std::filesystem::perms::owner_write);
+  std::filesystem::permissions(run.dataFolder + "/ornaly.conf",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   return std::string(ORNALY_EXECUTABLE) + " --headless --seed 5 " + extraArgs + " --data-dir " + run.dataFolder +
          " --script " + run.dataFolder + "/script.txt";
 }
@@ -263,8 +263,8 @@ void collect(const rapidjson::Value& node, const std::string& type, std::vector<
 
 const rapidjson::Value* findBox(const rapidjson::Value& node, const std::string& placeholder) {
   if (!node.IsObject()) return nullptr;
-  if (node.HasMember("placeholder") && node["placeholder"].IsString() && placeholder == node["placeholder"].GetString() &&
-      node["visible"].GetBool())
+  if (node.HasMember("placeholder") && node["placeholder"].IsString() &&
+      placeholder == node["placeholder"].GetString() && node["visible"].GetBool())
     return &node;
   if (node.HasMember("children") && node["children"].IsArray())
     for (const auto& child : node["children"].GetArray())

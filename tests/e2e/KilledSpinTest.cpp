@@ -61,8 +61,8 @@ std::ostream& operator<<(std::ostream& out, const Holdings& h) {
 
 std::string copyOf(const std::string& folder) {
   const std::string copy = e2e::privateFolder("ornaly-e2e-killedspin");
-  std::filesystem::copy(folder, copy, std::filesystem::copy_options::recursive |
-                                          std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(folder, copy,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   return copy;
 }
 
@@ -110,8 +110,8 @@ TEST_F(KilledSpin, AKilledSpinIsFinishedOnceAtTheNextStartAsIfLeftToFinish) {
 
     struct Case {
       const char* stage;
-      bool spun;     // the tap reached the game
-      int frames;    // frames run after the tap before the kill
+      bool spun;   // the tap reached the game
+      int frames;  // frames run after the tap before the kill
     };
     const std::vector<Case> cases = {
         {"before the tap", false, 0},
@@ -152,9 +152,10 @@ TEST_F(KilledSpin, ADamagedSpinEntryIsKeptAsideAndPaysNothing) {
   const std::string folder = copyOf(start_);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((folder + "/store.sqlite").c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, "INSERT OR REPLACE INTO entries(key, kind, value) VALUES ('spinpending', 4, '{\"symbols\":[1')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK)
+  EXPECT_EQ(
+      sqlite3_exec(db, "INSERT OR REPLACE INTO entries(key, kind, value) VALUES ('spinpending', 4, '{\"symbols\":[1')",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK)
       << sqlite3_errmsg(db);
   sqlite3_close(db);
   auto run = restart(folder, 5);

@@ -81,8 +81,8 @@ TEST_F(OnlineEndToEnd, LeaderboardListsFillFromTheServer) {
   server.seedPlayer("Ava", "Rome", "IT", 9000);
   server.seedPlayer("Ben", "Lima", "PE", 8000);
   server.seedPlayer("Cai", "Oslo", "NO", 7000);
-  std::string script = std::string(kRegistered) + kOpenLeaderboard + "dump @DATA@/submit\n" + kTabAllTime +
-                       kListed + "dump @DATA@/alltime\n" + kTabToday + kListed + "dump @DATA@/today\nquit\n";
+  std::string script = std::string(kRegistered) + kOpenLeaderboard + "dump @DATA@/submit\n" + kTabAllTime + kListed +
+                       "dump @DATA@/alltime\n" + kTabToday + kListed + "dump @DATA@/today\nquit\n";
   auto run = runGame(script, server.url(), &server);
   ASSERT_EQ(run.status, 0) << run.output;
 
@@ -119,23 +119,34 @@ TEST_F(OnlineEndToEnd, SignUpRecoverLoginProfileAndLogout) {
                              "tap 400 665\ntype annp\n"
                              "tap 400 735\ntype s3cret\n"
                              "tap 400 805\ntype ann@example.com\n"
-                             "tap 276 904\n" + answered(1) + "dump @DATA@/signup\n"
-                             "tap 276 904\n" + answered(1) + "dump @DATA@/signup-again\n"
+                             "tap 276 904\n" +
+                             answered(1) +
+                             "dump @DATA@/signup\n"
+                             "tap 276 904\n" +
+                             answered(1) +
+                             "dump @DATA@/signup-again\n"
                              "tap 475 904\nframes 2\n"
                              // Password recovery.
                              "tap 460 954\nframes 2\n"
                              "tap 400 640\ntype ann@example.com\n"
-                             "tap 276 844\n" + answered(1) + "dump @DATA@/recovered\n"
+                             "tap 276 844\n" +
+                             answered(1) +
+                             "dump @DATA@/recovered\n"
                              "tap 475 844\nframes 2\n"
                              // A wrong password, then the profile with the right one.
                              "tap 400 620\ntype annp\n"
                              "tap 400 700\ntype wrong\n"
-                             "tap 250 864\n" + answered(0) + "dump @DATA@/wrong\n"
+                             "tap 250 864\n" +
+                             answered(0) +
+                             "dump @DATA@/wrong\n"
                              "tap 400 700\nkey backspace\nkey backspace\nkey backspace\nkey backspace\nkey backspace\n"
                              "type s3cret\n"
-                             "tap 590 864\nuntil state.forms.1.action=5 10\nuntil \"Ann Player\" 10\ndump @DATA@/profile\n"
+                             "tap 590 864\nuntil state.forms.1.action=5 10\nuntil \"Ann Player\" 10\ndump "
+                             "@DATA@/profile\n"
                              "tap 400 625\ntype Bergen\n"
-                             "tap 276 899\n" + answered(1) + "dump @DATA@/modified\n"
+                             "tap 276 899\n" +
+                             answered(1) +
+                             "dump @DATA@/modified\n"
                              "tap 475 899\nframes 2\n"
                              // The plain login closes the form; then log out.
                              "tap 250 864\nuntil Logout 10\ndump @DATA@/loggedin\n" +
@@ -201,12 +212,14 @@ TEST(OnlineUnreachable, EveryScreenShowsItsConnectionErrorAndTheGameGoesOn) {
   // A server for its cipher keys only: the game is sent elsewhere.
   ServerProcess keys;
   const std::string url = "http://127.0.0.1:" + std::to_string(closedPort());
-  const std::string script = std::string("until state.screen=gameScene 10\ndump @DATA@/machine\n") +
-                             kOpenLeaderboard + "until state.status!= 10\ndump @DATA@/submit\n" + kTabToday +
+  const std::string script = std::string("until state.screen=gameScene 10\ndump @DATA@/machine\n") + kOpenLeaderboard +
+                             "until state.status!= 10\ndump @DATA@/submit\n" + kTabToday +
                              "until \"state.listStatus!=Loading info...\" 10\ndump @DATA@/today\n" +
                              "tap 70 70\nframes 2\n" + kSubmitLogin +
                              "tap 400 620\ntype annp\ntap 400 700\ntype pw\n"
-                             "tap 250 864\n" + answered(0) + "dump @DATA@/login\n"
+                             "tap 250 864\n" +
+                             answered(0) +
+                             "dump @DATA@/login\n"
                              "tap 420 864\nframes 2\n"
                              "tap 655 1067\nframes 5\ndump @DATA@/back\nquit\n";
   auto run = runGame(script, url, &keys);

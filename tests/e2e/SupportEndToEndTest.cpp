@@ -58,10 +58,13 @@ void seedForum(const ServerProcess& server) {
       "INSERT INTO accounts(id, uid, pass_hash, email, name, alias, created) "
       "VALUES (900, 'ivo', 'x', 'ivo@example.com', 'Ivo', 'alias-ivo', 0);";
   for (int n = 1; n <= 12; ++n)
-    sql += "INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES ('967390', 1, 0, 900, 'Ivo', "
-           "'Tip " + std::to_string(n) + "', 0);";
-  sql += "INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES ('967390', 2, 0, 900, 'Ivo', "
-         "'Private note', 0);";
+    sql +=
+        "INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES ('967390', 1, 0, 900, 'Ivo', "
+        "'Tip " +
+        std::to_string(n) + "', 0);";
+  sql +=
+      "INSERT INTO messages(game, type, thid, account, name, text, posted) VALUES ('967390', 2, 0, 900, 'Ivo', "
+      "'Private note', 0);";
   execute(server.store(), sql);
 }
 
@@ -81,14 +84,16 @@ TEST(SupportEndToEnd, FeedbackIsStoredNeverListedAndTheForumPagesAndTakesAPost) 
   ServerProcess server;
   ASSERT_GT(server.port(), 0) << "ornaly-server did not start";
   seedForum(server);
-  const std::string script = std::string("frames 10\n") + kForumTab + "dump @DATA@/page1\n" + e2e::shot("forum-page-1") + kNext +
-                             "dump @DATA@/page2\n" + e2e::shot("forum-page-2") + kPrev + "dump @DATA@/back\n" +
+  const std::string script = std::string("frames 10\n") + kForumTab + "dump @DATA@/page1\n" +
+                             e2e::shot("forum-page-1") + kNext + "dump @DATA@/page2\n" + e2e::shot("forum-page-2") +
+                             kPrev + "dump @DATA@/back\n" +
                              // Feedback without an account: the login form first, then it is sent.
                              kFeedbackTab + kFeedbackBox + "type More wheels please\n" + kSend + kSignUpAndLogin +
                              "dump @DATA@/feedback\n" +
                              // A forum post, listed at once.
                              kForumTab + kForumPost + kDialogBox + "type Hold the sevens\n" + kDialogPost +
-                             "dump @DATA@/posted\n" + e2e::shot("forum-post-dialog") + kDialogClose + "dump @DATA@/closed\n" + e2e::shot("forum-after-post") + "quit\n";
+                             "dump @DATA@/posted\n" + e2e::shot("forum-post-dialog") + kDialogClose +
+                             "dump @DATA@/closed\n" + e2e::shot("forum-after-post") + "quit\n";
   auto run = runGame(script, server.url(), &server, "", "--start support");
   ASSERT_EQ(run.status, 0) << run.output;
 

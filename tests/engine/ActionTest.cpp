@@ -29,10 +29,11 @@ TEST_F(Actions, ActionsFinishOnTheirLastFrame) {
   const Case cases[] = {
       {"MoveTo 1 s", [] { return MoveTo::create(1.0f, Vec2(120, 0)); }, 60,
        [](Node* n) { return n->getPositionX() == 120; }},
-      {"Sequence 0.5 + 0.25 s", [] { return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.25f, Vec2(0, 10))); },
-       45, [](Node* n) { return n->getPosition() == Vec2(10, 10); }},
-      {"Spawn takes the longest", [] { return Spawn::create(ScaleTo::create(0.2f, 2), RotateBy::create(0.5f, 90)); }, 30,
-       [](Node* n) { return n->getScale() == 2 && n->getRotation() == 90; }},
+      {"Sequence 0.5 + 0.25 s",
+       [] { return Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.25f, Vec2(0, 10))); }, 45,
+       [](Node* n) { return n->getPosition() == Vec2(10, 10); }},
+      {"Spawn takes the longest", [] { return Spawn::create(ScaleTo::create(0.2f, 2), RotateBy::create(0.5f, 90)); },
+       30, [](Node* n) { return n->getScale() == 2 && n->getRotation() == 90; }},
       {"Repeat 3 × 0.1 s", [] { return Repeat::create(RotateBy::create(0.1f, 10), 3); }, 18,
        [](Node* n) { return std::abs(n->getRotation() - 30) < 1e-3; }},
       {"DelayTime then Hide", [] { return Sequence::create(DelayTime::create(1.0f), Hide::create()); }, 60,
@@ -76,7 +77,8 @@ TEST_F(Actions, RepeatForeverCarriesSpareTimeIntoTheNextPass) {
 TEST_F(Actions, CallFuncInsideSequenceRunsOnceAtItsTime) {
   Node* node = addNode();
   int calls = 0;
-  node->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++calls; }), DelayTime::create(0.5f)));
+  node->runAction(
+      Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++calls; }), DelayTime::create(0.5f)));
   frames(29);
   EXPECT_EQ(calls, 0);
   frames(1);
@@ -95,7 +97,8 @@ TEST_F(Actions, RemoveSelfAndStopAllActionsFromACallback) {
   EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 
   Node* other = addNode();
-  other->runAction(Sequence::create(CallFunc::create([other] { other->stopAllActions(); }), MoveBy::create(1, Vec2(100, 0))));
+  other->runAction(
+      Sequence::create(CallFunc::create([other] { other->stopAllActions(); }), MoveBy::create(1, Vec2(100, 0))));
   frames(60);
   EXPECT_EQ(other->getPositionX(), 0);
 

@@ -65,8 +65,8 @@ TEST_F(AudioPlayer, PlaysOnTheDummyDriverAndRecordsEveryRequest) {
   audio()->stopEffect(id);
   std::vector<std::string> events;
   for (const auto& p : audio()->history()) events.push_back(p.event + ":" + p.file);
-  EXPECT_EQ(events, (std::vector<std::string>{"effect:sfx/click.wav", "music:sfx/click.wav", "pauseMusic:", "resumeMusic:",
-                                              "stopMusic:", "stopEffect:"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"effect:sfx/click.wav", "music:sfx/click.wav",
+                                              "pauseMusic:", "resumeMusic:", "stopMusic:", "stopEffect:"}));
 }
 
 TEST_F(AudioPlayer, MissingSoundIsRecordedLoggedOnceAndSkipped) {

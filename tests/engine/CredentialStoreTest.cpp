@@ -47,7 +47,9 @@ class CredentialStoreTest : public testing::Test {
     for (const auto& line : lines_) n += line.level == engine::LogLevel::Error;
     return n;
   }
-  static unsigned mode(const std::string& path) { return static_cast<unsigned>(fs::status(path).permissions()) & 0777u; }
+  static unsigned mode(const std::string& path) {
+    return static_cast<unsigned>(fs::status(path).permissions()) & 0777u;
+  }
 
   struct Line {
     engine::LogLevel level;

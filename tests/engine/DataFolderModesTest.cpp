@@ -43,7 +43,10 @@ TEST(DataFolderModes, TheStoresFilesAreTheOwnersAlone) {
     enginetest::TempFolder folder;
     const std::string path = folder.file("store.sqlite");
     if (c.earlierMode) {
-      { engine::KeyValueStore earlier(path); ASSERT_TRUE(earlier.setInt("a", 1)); }
+      {
+        engine::KeyValueStore earlier(path);
+        ASSERT_TRUE(earlier.setInt("a", 1));
+      }
       for (const char* suffix : {"", "-wal", "-shm"})
         if (fs::exists(path + suffix)) chmod((path + suffix).c_str(), c.earlierMode);
     }

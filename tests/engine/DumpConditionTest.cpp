@@ -38,7 +38,7 @@ TEST(DumpCondition, StateMembersAndVisibleTextsAreRead) {
       {"state.bonus.round.x=2", false},
       {"state.missing=x", false},
       {"state.missing!=x", false},  // a missing member has not appeared yet
-      {"state.bonus={}", false},  // objects are not compared
+      {"state.bonus={}", false},    // objects are not compared
       {"state.screen=", false},
       {"state.forms.1.message=Account created", true},
       {"state.forms.0.message!=", false},  // an empty text is still "not yet"

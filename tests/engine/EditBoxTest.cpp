@@ -62,10 +62,19 @@ TEST(Utf8Text, MalformedInputIsReplacedAndCountsAreByCharacter) {
   const Case cases[] = {
       {"plain", "hello", "hello", 0},
       {"two-byte and four-byte", "h\xC3\xA9\xF0\x9F\x98\x80", "h\xC3\xA9\xF0\x9F\x98\x80", 0},
-      {"stray byte", "a\xFF" "b", "a" + bad + "b", 1},
-      {"run of lone continuation bytes", "a\x80\x80" "b", "a" + bad + "b", 1},
+      {"stray byte",
+       "a\xFF"
+       "b",
+       "a" + bad + "b", 1},
+      {"run of lone continuation bytes",
+       "a\x80\x80"
+       "b",
+       "a" + bad + "b", 1},
       {"truncated at the end", "ab\xC3", "ab" + bad, 1},
-      {"truncated in the middle", "a\xE2\x82" "b", "a" + bad + "b", 1},
+      {"truncated in the middle",
+       "a\xE2\x82"
+       "b",
+       "a" + bad + "b", 1},
       {"overlong", "\xC0\xAF", bad, 1},
       {"surrogate", "\xED\xA0\x80", bad, 1},
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", bad, 1},
@@ -93,10 +102,22 @@ TEST_F(Entry, TypedTextStopsAtTheLimitOnACharacterBoundary) {
   const Case cases[] = {
       {"no limit", 0, {"hello ", "world"}, "hello world"},
       {"cut inside one chunk", 5, {"h\xC3\xA9llo w\xC3\xB6rld"}, "h\xC3\xA9llo"},
-      {"four-byte characters count once", 3, {"a\xF0\x9F\x98\x80", "b\xF0\x9F\x98\x80"}, "a\xF0\x9F\x98\x80" "b"},
+      {"four-byte characters count once",
+       3,
+       {"a\xF0\x9F\x98\x80", "b\xF0\x9F\x98\x80"},
+       "a\xF0\x9F\x98\x80"
+       "b"},
       {"full box takes nothing more", 2, {"ab", "c", "d"}, "ab"},
-      {"invalid bytes replaced, then counted", 3, {"a\xFF\xFE" "bc"}, "a\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"control characters dropped", 0, {"a\tb\nc\x7F" "d"}, "abcd"},
+      {"invalid bytes replaced, then counted",
+       3,
+       {"a\xFF\xFE"
+        "bc"},
+       "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"control characters dropped",
+       0,
+       {"a\tb\nc\x7F"
+        "d"},
+       "abcd"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +181,8 @@ TEST_F(Entry, BackspaceRemovesWholeCharacters) {
 
 TEST_F(Entry, APasswordNeverShowsInTheDumpOrTheLog) {
   std::string logged;
-  auto previous = setLogSink([&](LogLevel, std::string_view, std::string_view text) { logged += std::string(text) + "\n"; });
+  auto previous = setLogSink(
+      [&](LogLevel, std::string_view, std::string_view text) { logged += std::string(text) + "\n"; });
   EditBox* box = addBox();
   box->setInputFlag(EditBox::InputFlag::PASSWORD);
   box->setMaxLength(12);
@@ -269,7 +291,8 @@ TEST_F(Entry, LongTextKeepsTheCaretInsideTheBox) {
   input()->textEntered("first line\nsecond words wrap here averyveryverylongwordwithoutanyspaces end");
   float labelWidth = 0;
   for (const auto& child : box->getChildren())
-    if (auto* label = dynamic_cast<Label*>(child.get()); label && label->isVisible()) labelWidth = label->getContentSize().width;
+    if (auto* label = dynamic_cast<Label*>(child.get()); label && label->isVisible())
+      labelWidth = label->getContentSize().width;
   EXPECT_GT(labelWidth, 0);
   EXPECT_LE(labelWidth, 200 - 2 * EditBox::kPadding);
   const Vec2 caret = box->getCaretPosition();

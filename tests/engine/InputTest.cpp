@@ -15,7 +15,8 @@ class Input : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     TextureCache::getInstance()->addTexture(
-        "test/button.png", Texture2D::createWithPixels(100, 50, std::vector<uint32_t>(5000, 0xffffffffu), "test/button.png"));
+        "test/button.png",
+        Texture2D::createWithPixels(100, 50, std::vector<uint32_t>(5000, 0xffffffffu), "test/button.png"));
   }
   // A button of 100 × 50 centred at (200, 300) in a menu at the origin.
   MenuItemImage* addButton(int* taps, Node* parent = nullptr) {

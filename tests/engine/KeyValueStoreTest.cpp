@@ -80,10 +80,15 @@ TEST(KeyValueStore, EveryValueSurvivesReopeningBitForBit) {
   TempFolder folder;
   const std::string path = folder.file("s.sqlite");
   const std::vector<int> ints = {0, -1, 1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
-  const std::vector<double> doubles = {
-      0.1, 500.25, -0.0, 1e308, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
-      -std::numeric_limits<double>::infinity(), std::bit_cast<double>(0x7ff8dead0000beefULL),
-      std::bit_cast<double>(0xfff0000000000001ULL)};
+  const std::vector<double> doubles = {0.1,
+                                       500.25,
+                                       -0.0,
+                                       1e308,
+                                       std::numeric_limits<double>::denorm_min(),
+                                       std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(),
+                                       std::bit_cast<double>(0x7ff8dead0000beefULL),
+                                       std::bit_cast<double>(0xfff0000000000001ULL)};
   const std::vector<std::string> strings = {
       "",
       "héllo wörld 🎰 日本語",
@@ -186,9 +191,8 @@ TEST(KeyValueStore, TransactionCommitsAllOrNothing) {
   }));
   EXPECT_EQ(store.getInt("a", 0), 1);
 
-  EXPECT_TRUE(store.transaction([&] {
-    return store.setInt("a", 4) && store.transaction([&] { return store.setString("b", "in"); });
-  }));
+  EXPECT_TRUE(store.transaction(
+      [&] { return store.setInt("a", 4) && store.transaction([&] { return store.setString("b", "in"); }); }));
   KeyValueStore reopened(path);
   EXPECT_EQ(reopened.getInt("a", 0), 4);
   EXPECT_EQ(reopened.getString("b"), "in");
@@ -208,8 +212,7 @@ TEST(KeyValueStore, ReturnedSetsSurviveKillNine) {
     close(channel[0]);
     KeyValueStore store(path);
     for (int i = 0;; ++i) {
-      bool ok = store.setInt("n" + std::to_string(i), i) &&
-                store.setDouble("d" + std::to_string(i), i + 0.125) &&
+      bool ok = store.setInt("n" + std::to_string(i), i) && store.setDouble("d" + std::to_string(i), i + 0.125) &&
                 store.setString("s" + std::to_string(i), "v" + std::to_string(i));
       if (!ok || write(channel[1], &i, sizeof i) != sizeof i) _exit(3);
     }
@@ -283,8 +286,8 @@ std::string validStoreBytes(const std::string& path, int entries) {
 std::string foreignDatabaseBytes(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "CREATE TABLE entries(id INTEGER, note TEXT); INSERT INTO entries VALUES(1, 'x');", nullptr,
-               nullptr, nullptr);
+  sqlite3_exec(db, "CREATE TABLE entries(id INTEGER, note TEXT); INSERT INTO entries VALUES(1, 'x');", nullptr, nullptr,
+               nullptr);
   sqlite3_close(db);
   std::string bytes = readBytes(path);
   fs::remove(path);
@@ -304,10 +307,8 @@ TEST(KeyValueStore, UnreadableFileIsMovedAsideAndStoreStartsEmpty) {
     std::string bytes;
   };
   const std::vector<Case> cases = {
-      {"garbage", std::string(5000, '\x5a')},
-      {"truncated header", valid.substr(0, 40)},
-      {"truncated", valid.substr(0, valid.size() / 2)},
-      {"damaged page", damagedPage},
+      {"garbage", std::string(5000, '\x5a')},           {"truncated header", valid.substr(0, 40)},
+      {"truncated", valid.substr(0, valid.size() / 2)}, {"damaged page", damagedPage},
       {"foreign database", foreignDatabaseBytes(path)},
   };
   for (const Case& c : cases) {

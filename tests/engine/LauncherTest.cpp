@@ -63,7 +63,9 @@ class RecordingApp : public Application {
   int launched = 0, backgrounds = 0, hookRuns = 0, hook = 0;
 };
 
-const AppDescriptor kTestApp{.name = "enginetest", .title = "Engine test", .dataFolderName = "enginetest-data",
+const AppDescriptor kTestApp{.name = "enginetest",
+                             .title = "Engine test",
+                             .dataFolderName = "enginetest-data",
                              .assetVariable = "ENGINETEST_ASSETS"};
 
 class Launch : public ::testing::Test {
@@ -75,8 +77,12 @@ class Launch : public ::testing::Test {
   }
   int launch(RecordingApp& app, const std::string& script, std::vector<std::string> extra = {}) {
     folder.write("run.script", script);
-    std::vector<std::string> args{"ornaly", "--headless", "--data-dir", folder.file("data"), "--assets", folder.file("assets"),
-                                  "--seed", "5", "--clock", "1000", "--script", folder.file("run.script")};
+    std::vector<std::string> args{"ornaly",     "--headless",
+                                  "--data-dir", folder.file("data"),
+                                  "--assets",   folder.file("assets"),
+                                  "--seed",     "5",
+                                  "--clock",    "1000",
+                                  "--script",   folder.file("run.script")};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -119,8 +125,10 @@ TEST(AppDescriptor, NamesTheAssetVariableAndTheDataFolder) {
   const std::string restore = saved ? saved : "";
   ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
   EXPECT_EQ(defaultDataFolder(kTestApp.dataFolderName), folder.file("enginetest-data"));
-  if (saved) ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
-  else ::unsetenv("XDG_DATA_HOME");
+  if (saved)
+    ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(Launch, ScriptHelpListsTheCommandsWithoutLaunching) {

@@ -54,13 +54,15 @@ TEST_F(Scheduling, RepeatCountsExtraFirings) {
 TEST_F(Scheduling, CancellingInsideACallbackStopsItAndOthers) {
   Ticker* t = addTicker();
   int a = 0, b = 0;
-  t->schedule([&](float) {
-    ++a;
-    if (a == 3) {
-      t->unschedule("a");
-      t->unschedule("b");
-    }
-  }, "a");
+  t->schedule(
+      [&](float) {
+        ++a;
+        if (a == 3) {
+          t->unschedule("a");
+          t->unschedule("b");
+        }
+      },
+      "a");
   t->schedule([&](float) { ++b; }, "b");
   frames(10);
   EXPECT_EQ(a, 3);
@@ -71,10 +73,12 @@ TEST_F(Scheduling, CancellingInsideACallbackStopsItAndOthers) {
 TEST_F(Scheduling, CallbackMayRescheduleItselfAndRemoveItsNode) {
   Ticker* t = addTicker();
   int fired = 0;
-  t->scheduleOnce([&](float) {
-    ++fired;
-    t->scheduleOnce([&](float) { ++fired; }, 0.5f, "again");
-  }, 0.5f, "first");
+  t->scheduleOnce(
+      [&](float) {
+        ++fired;
+        t->scheduleOnce([&](float) { ++fired; }, 0.5f, "again");
+      },
+      0.5f, "first");
   frames(60);
   EXPECT_EQ(fired, 2);
 

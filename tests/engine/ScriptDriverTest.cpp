@@ -31,7 +31,9 @@ class Probe : public Layer, public TextInputTarget {
     out.Bool(ready);
   }
   bool ready = false;
-  static std::string point(Vec2 p) { return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)); }
+  static std::string point(Vec2 p) {
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+  }
   std::vector<std::string> events;
   std::string typed;
   int moves = 0;
@@ -67,8 +69,8 @@ class Driver : public enginetest::EngineFixture {
 TEST_F(Driver, InputCommandsArriveInDesignUnitsWithYUp) {
   const unsigned before = director()->getTotalFrames();
   ASSERT_EQ(run("tap 100 200\ndrag 10 20 110 20 0.5\nkey back\nkey return\ntype \"hi there\"\ntype a b\n"), 0);
-  EXPECT_EQ(probe->events, (std::vector<std::string>{"began 100,1080", "ended 100,1080", "began 10,1260", "ended 110,1260",
-                                                     "back", "return", "key"}));
+  EXPECT_EQ(probe->events, (std::vector<std::string>{"began 100,1080", "ended 100,1080", "began 10,1260",
+                                                     "ended 110,1260", "back", "return", "key"}));
   EXPECT_EQ(probe->moves, 30);
   EXPECT_EQ(probe->typed, "hi therea b");
   // tap 2 + drag 32 + keys 2 + type 2 frames.
@@ -86,15 +88,16 @@ TEST_F(Driver, FramesWaitAndClock) {
 
 TEST_F(Driver, HostCommandsGoToTheRegisteredHandler) {
   std::vector<std::string> seen;
-  ScriptDriver::setHostCommandHandler([&](const std::string& name, const std::vector<std::string>& args, std::string& error) {
-    if (name == "broken") {
-      error = "host broken: refused";
-      return false;
-    }
-    seen.push_back(name);
-    seen.insert(seen.end(), args.begin(), args.end());
-    return true;
-  });
+  ScriptDriver::setHostCommandHandler(
+      [&](const std::string& name, const std::vector<std::string>& args, std::string& error) {
+        if (name == "broken") {
+          error = "host broken: refused";
+          return false;
+        }
+        seen.push_back(name);
+        seen.insert(seen.end(), args.begin(), args.end());
+        return true;
+      });
   ASSERT_EQ(run("host httpresponse devkey \"{\\\"key\\\":\\\"a b\\\"}\"\n"), 0);
   EXPECT_EQ(seen, (std::vector<std::string>{"httpresponse", "devkey", "{\"key\":\"a b\"}"}));
   testing::internal::CaptureStderr();
@@ -123,7 +126,8 @@ TEST_F(Driver, UntilWaitsForTheConditionOrFailsWithItsLine) {
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(run("frames 1\nuntil state.ready=false 0.1\nquit\n"), 2);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("t.script:2: until: state.ready=false still does not hold after 0.1 s"),
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "t.script:2: until: state.ready=false still does not hold after 0.1 s"),
             std::string::npos);
   testing::internal::CaptureStderr();
   EXPECT_EQ(run("until state.ready 1\n"), 2);

@@ -31,9 +31,22 @@ TEST(NotificationCenter, RemovalDuringDeliveryStopsLaterObservers) {
   auto& center = engine::NotificationCenter::instance();
   int a = 0, b = 0, c = 0;
   std::vector<const char*> order;
-  center.addObserver(&a, [&](engine::Ref*) { order.push_back("a"); center.removeAllObservers(&b); }, "ev");
-  center.addObserver(&b, [&](engine::Ref*) { order.push_back("b"); }, "ev");
-  center.addObserver(&c, [&](engine::Ref*) { order.push_back("c"); center.removeAllObservers(&c); }, "ev");
+  center.addObserver(
+      &a,
+      [&](engine::Ref*) {
+        order.push_back("a");
+        center.removeAllObservers(&b);
+      },
+      "ev");
+  center.addObserver(
+      &b, [&](engine::Ref*) { order.push_back("b"); }, "ev");
+  center.addObserver(
+      &c,
+      [&](engine::Ref*) {
+        order.push_back("c");
+        center.removeAllObservers(&c);
+      },
+      "ev");
   center.post("ev");
   center.post("ev");
   EXPECT_EQ(order, (std::vector<const char*>{"a", "c", "a"}));
@@ -45,7 +58,8 @@ TEST(NotificationCenter, TextObjectReachesObserverAndOtherNamesAreIgnored) {
   auto& center = engine::NotificationCenter::instance();
   int target = 0;
   std::string seen;
-  center.addObserver(&target, [&](engine::Ref* o) { seen = static_cast<engine::TextRef*>(o)->text(); }, "rank");
+  center.addObserver(
+      &target, [&](engine::Ref* o) { seen = static_cast<engine::TextRef*>(o)->text(); }, "rank");
   center.postText("other", "no");
   center.postText("rank", "17");
   EXPECT_EQ(seen, "17");

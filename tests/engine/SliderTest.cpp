@@ -18,9 +18,12 @@ class SliderControl : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     auto* cache = TextureCache::getInstance();
-    cache->addTexture("test/track.png", Texture2D::createWithPixels(200, 20, std::vector<uint32_t>(4000, 0xff404040u), "test/track.png"));
-    cache->addTexture("test/progress.png", Texture2D::createWithPixels(200, 20, std::vector<uint32_t>(4000, 0xff00ff00u), "test/progress.png"));
-    cache->addTexture("test/thumb.png", Texture2D::createWithPixels(30, 30, std::vector<uint32_t>(900, 0xffffffffu), "test/thumb.png"));
+    cache->addTexture("test/track.png",
+                      Texture2D::createWithPixels(200, 20, std::vector<uint32_t>(4000, 0xff404040u), "test/track.png"));
+    cache->addTexture("test/progress.png", Texture2D::createWithPixels(
+                                               200, 20, std::vector<uint32_t>(4000, 0xff00ff00u), "test/progress.png"));
+    cache->addTexture("test/thumb.png",
+                      Texture2D::createWithPixels(30, 30, std::vector<uint32_t>(900, 0xffffffffu), "test/thumb.png"));
   }
   // A 200-unit track centred at (400, 300): its left end at x = 300.
   Slider* addSlider(float min, float max) {
@@ -45,8 +48,8 @@ TEST_F(SliderControl, TouchesMapToValuesAtTheEndsAndTheMiddle) {
     float min, max, x, value;
   };
   const Case cases[] = {
-      {0, 1, 300, 0},     {0, 1, 500, 1},     {0, 1, 400, 0.5f},  {0, 1, 360, 0.3f},
-      {0, 1, 290, 0},     {0, 1, 510, 1},     // beyond the ends, on the thumb's overhang
+      {0, 1, 300, 0},       {0, 1, 500, 1},  {0, 1, 400, 0.5f},
+      {0, 1, 360, 0.3f},    {0, 1, 290, 0},  {0, 1, 510, 1},  // beyond the ends, on the thumb's overhang
       {10, 20, 450, 17.5f}, {-1, 1, 400, 0},
   };
   for (const auto& c : cases) {

@@ -246,7 +246,11 @@ TEST_F(Table, TapsAndScrollsAreToldApartByTheThreshold) {
   const Case cases[] = {
       {"still", {}, 250, true, 0},
       {"wobble within the threshold", {245, 255, 243}, 243, true, 0},
-      {"just past the threshold", {250 - ScrollView::kScrollThreshold - 1}, 250 - ScrollView::kScrollThreshold - 1, false, 0},
+      {"just past the threshold",
+       {250 - ScrollView::kScrollThreshold - 1},
+       250 - ScrollView::kScrollThreshold - 1,
+       false,
+       0},
       {"long drag", {220, 180, 140}, 140, false, 50},
       {"ended on the next cell within the threshold", {}, 238, false, 0},
   };

@@ -99,8 +99,8 @@ TEST_F(Assets, LabelSizesFollowTextAndBox) {
   label->setString("Hello\nHello");
   EXPECT_NEAR(label->getContentSize().height, 2 * single.height, 4);
 
-  auto boxed = Label::createWithTTF("one two three four five six seven eight nine ten", "Arial Bold", 30, Size(200, 300),
-                                    TextHAlignment::CENTER, TextVAlignment::BOTTOM);
+  auto boxed = Label::createWithTTF("one two three four five six seven eight nine ten", "Arial Bold", 30,
+                                    Size(200, 300), TextHAlignment::CENTER, TextVAlignment::BOTTOM);
   EXPECT_EQ(boxed->getContentSize(), Size(200, 300));
   auto empty = Label::createWithTTF("", "Arial Bold", 30);
   EXPECT_EQ(empty->getContentSize(), Size::ZERO);
@@ -128,7 +128,9 @@ TEST_F(Assets, BitmapFontLaysOutGlyphsWithKerningAndWrapping) {
   label->setString("A\nAA");
   EXPECT_EQ(label->getContentSize(), Size(24, 48));
   // Unknown characters are skipped.
-  label->setString("A\xE2\x9C\x93" "A");
+  label->setString(
+      "A\xE2\x9C\x93"
+      "A");
   EXPECT_EQ(label->getContentSize().width, 24);
   auto wrapped = LabelBMFont::create("AA AA AA", "fonts/font.fnt", 60, TextHAlignment::CENTER);
   EXPECT_EQ(wrapped->getContentSize(), Size(60, 48));
@@ -140,8 +142,11 @@ TEST_F(Assets, UnreadableBitmapFontLogsOnceAndShowsNothing) {
     const char* contents;
   } cases[] = {
       {"fonts/garbage.fnt", "\x01\x02 not a font at all"},
-      {"fonts/truncated.fnt", "info face=\"Test\"\ncommon lineHeight=24 base=20\npage id=0 file=\"font.png\"\nchar id=65 x=0"},
-      {"fonts/nopage.fnt", "common lineHeight=24 base=20\npage id=0 file=\"missing.png\"\nchar id=65 x=0 y=0 width=1 height=1 xadvance=1\n"},
+      {"fonts/truncated.fnt",
+       "info face=\"Test\"\ncommon lineHeight=24 base=20\npage id=0 file=\"font.png\"\nchar id=65 x=0"},
+      {"fonts/nopage.fnt",
+       "common lineHeight=24 base=20\npage id=0 file=\"missing.png\"\nchar id=65 x=0 y=0 width=1 height=1 "
+       "xadvance=1\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

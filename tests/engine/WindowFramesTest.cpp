@@ -5,8 +5,8 @@
 
 #include "EngineFixture.h"
 #include "engine/backend/RenderTarget.h"
-#include "engine/scene/Layer.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/Layer.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ class WindowFrames : public enginetest::EngineFixture {
 TEST_F(WindowFrames, TheDesignKeepsItsShapeWithBarsAround) {
   struct Case {
     int w, h;
-    int barX, barY;      // a point in a bar
+    int barX, barY;        // a point in a bar
     int insideX, insideY;  // a point just inside the design
   } cases[] = {
       {1000, 800, 240, 400, 260, 400},   // wide: 500 × 800 in the middle

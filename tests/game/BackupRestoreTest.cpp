@@ -18,7 +18,10 @@ class BackupRestore : public gametest::OnlineFixture {
     return static_cast<LeaderboardScene*>(scene_->getChildren().front().get());
   }
   static std::string restoreAnswer(const std::string& backupText) {
-    return R"({"status":"success","backup":")" + base64::base64_encode(reinterpret_cast<const unsigned char*>(backupText.data()), static_cast<uint32_t>(backupText.size())) + R"("})";
+    return R"({"status":"success","backup":")" +
+           base64::base64_encode(reinterpret_cast<const unsigned char*>(backupText.data()),
+                                 static_cast<uint32_t>(backupText.size())) +
+           R"("})";
   }
   engine::Ptr<engine::Scene> scene_;
 };

@@ -100,7 +100,8 @@ TEST_F(BonusHub, ItShowsThreeIconsInOneRowAndTheMessage) {
   std::vector<engine::Rect> icons(3);
   for (const auto& child : hub->getChildren())
     for (const auto& item : child->getChildren())
-      if (auto* button = dynamic_cast<engine::MenuItemImage*>(item.get()); button && button->getTag() >= 0 && button->getTag() < 3)
+      if (auto* button = dynamic_cast<engine::MenuItemImage*>(item.get());
+          button && button->getTag() >= 0 && button->getTag() < 3)
         icons[static_cast<size_t>(button->getTag())] = screenRect(button);
   for (int kind = 0; kind < 3; ++kind) {
     const engine::Rect& icon = icons[static_cast<size_t>(kind)];
@@ -164,7 +165,8 @@ TEST_F(BonusHub, AnIconStartsExactlyOneGameAndTheHubClosesAtOnce) {
     BonusScene* hub = openHub();
     ASSERT_NE(hub, nullptr);
     std::array<int, BonusScene::kGameCount> made{};
-    for (int k = 0; k < BonusScene::kGameCount; ++k) hub->games[static_cast<size_t>(k)] = countingGame(made[static_cast<size_t>(k)]);
+    for (int k = 0; k < BonusScene::kGameCount; ++k)
+      hub->games[static_cast<size_t>(k)] = countingGame(made[static_cast<size_t>(k)]);
     tap(hubIconX(kind), kHubIconY);
     // Taps while it zooms out start nothing more.
     frames(2);
@@ -190,7 +192,8 @@ TEST_F(BonusHub, AnIconStartsExactlyOneGameAndTheHubClosesAtOnce) {
         EXPECT_FALSE(left->isEffectivelyVisible()) << kind;
       }
     frames(kZoomFrames);
-    for (const auto& child : machine()->getChildren()) EXPECT_EQ(dynamic_cast<BonusScene*>(child.get()), nullptr) << kind;
+    for (const auto& child : machine()->getChildren())
+      EXPECT_EQ(dynamic_cast<BonusScene*>(child.get()), nullptr) << kind;
   }
 }
 

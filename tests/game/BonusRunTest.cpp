@@ -32,8 +32,8 @@ TEST(BonusRun, HubWheelAndGiftThroughTheMachineAndARestart) {
   HeadlessRun game;
   const std::string openGift = "wait 0.5\ndump\ntap 400 640\nwait 0.5\ndump\ntap 400 640\nwait 1\n";
   const std::string script = "wait 1.5\n" + spins(1, 21, openGift) +
-                             "wait 0.5\ndump\n"          // the hub is open
-                             "tap 403 409\nwait 0.5\ndump\n"  // the wheel
+                             "wait 0.5\ndump\n"                                    // the hub is open
+                             "tap 403 409\nwait 0.5\ndump\n"                       // the wheel
                              "tap 613 856\nwait 0.5\ntap 734 407\nwait 2\ndump\n"  // Close while it turns, then at rest
                              "tap 734 407\nwait 0.5\ndump\nquit\n";
   ASSERT_EQ(game.run(script), 0) << game.errors();

@@ -46,7 +46,9 @@ class CardGameRun : public ::testing::Test {
 };
 
 TEST_F(CardGameRun, StartsTheNamedGameOverTheMachineWithTheScriptedCredits) {
-  ASSERT_EQ(run("--seed 2 --credits 5000 --start mataka", "frames 2\ntap 647 1068\nframes 30\ndump\nkey back\nframes 2\nquit\n"), 0);
+  ASSERT_EQ(run("--seed 2 --credits 5000 --start mataka",
+                "frames 2\ntap 647 1068\nframes 30\ndump\nkey back\nframes 2\nquit\n"),
+            0);
   const std::string dump = dumpLine();
   EXPECT_NE(dump.find("\"scene\":\"MatakaScene\""), std::string::npos) << dump;
   EXPECT_NE(dump.find("\"credits\":4000"), std::string::npos) << dump;

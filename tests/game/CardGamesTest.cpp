@@ -26,7 +26,8 @@ TEST(Deck, IndicesNamesAndImages) {
   std::set<std::pair<int, int>> distinct;
   for (int m = 0; m < kDeckSize; ++m) {
     EXPECT_EQ(deck[static_cast<std::size_t>(m)].deckIndex(), m);
-    distinct.insert({deck[static_cast<std::size_t>(m)].value, static_cast<int>(deck[static_cast<std::size_t>(m)].suit)});
+    distinct.insert(
+        {deck[static_cast<std::size_t>(m)].value, static_cast<int>(deck[static_cast<std::size_t>(m)].suit)});
   }
   EXPECT_EQ(distinct.size(), 52u);
   EXPECT_EQ((card{14, Suit::Clubs}).rankName(), "");
@@ -94,15 +95,19 @@ TEST(BetweenCards, PaysThreeTimesTheBetStrictlyBetweenAndTheJackpot) {
   };
   const int five = 4, six = 5, eight = 7, nine = 8;
   const std::vector<Case> cases = {
-      {five, nine, six, true, false, 3000},  {nine, five, eight, true, false, 3000},
-      {five, nine, five, false, false, 0},   {five, nine, nine, false, false, 0},
-      {five, nine, 2, false, false, 0},      {five, nine, kAce, false, false, 0},
+      {five, nine, six, true, false, 3000},
+      {nine, five, eight, true, false, 3000},
+      {five, nine, five, false, false, 0},
+      {five, nine, nine, false, false, 0},
+      {five, nine, 2, false, false, 0},
+      {five, nine, kAce, false, false, 0},
       {kKing, kJack, kQueen, true, true, kBetweenCardsJackpot + 3000},
       {kJack, kKing, kQueen, true, true, kBetweenCardsJackpot + 3000},
       {kAce, kJack, kQueen, true, false, 3000},
   };
   for (const Case& c : cases) {
-    const BetweenCardsDeal deal{index(c.first, Suit::Clubs), index(c.second, Suit::Hearts), index(c.third, Suit::Spades)};
+    const BetweenCardsDeal deal{index(c.first, Suit::Clubs), index(c.second, Suit::Hearts),
+                                index(c.third, Suit::Spades)};
     const BetweenCardsResult r = betweenCardsResult(deal, 1000);
     EXPECT_EQ(r.between, c.between) << c.first << " " << c.second << " " << c.third;
     EXPECT_EQ(r.jackpot, c.jackpot) << c.first << " " << c.second << " " << c.third;

@@ -79,19 +79,13 @@ class CoinStoreIntegrity : public gametest::OnlineFixture {
     ++answered_;
     const std::string body = open.front().body;
     switch (fate) {
-      case Fate::Answer:
-        answer("coinsupdate", account.answer(body));
-        break;
+      case Fate::Answer: answer("coinsupdate", account.answer(body)); break;
       case Fate::DropAfter:
         account.answer(body);
         answer("coinsupdate", "");
         break;
-      case Fate::DropBefore:
-        answer("coinsupdate", "");
-        break;
-      case Fate::Unavailable:
-        answer("coinsupdate", R"({"status":"failed","error":"unavailable"})");
-        break;
+      case Fate::DropBefore: answer("coinsupdate", ""); break;
+      case Fate::Unavailable: answer("coinsupdate", R"({"status":"failed","error":"unavailable"})"); break;
     }
   }
   // The game is killed and started again: nothing survives but the store.
@@ -166,8 +160,8 @@ TEST_F(CoinStoreIntegrity, AnAnswerSettlesOnlyItsOwnOperation) {
   // Answers for other operations, or with no outcome, change nothing.
   for (const std::string& stray : std::vector<std::string>{
            R"({"status":"failed","error":"not enough coins","opid":"0123456789abcdef0123456789abcdef"})",
-        R"({"status":"success","crd":"9","opid":"0123456789abcdef0123456789abcdef"})",
-        R"({"status":"success","crd":"9"})", std::string("<html>bad gateway</html>"), std::string("{}")}) {
+           R"({"status":"success","crd":"9","opid":"0123456789abcdef0123456789abcdef"})",
+           R"({"status":"success","crd":"9"})", std::string("<html>bad gateway</html>"), std::string("{}")}) {
     SCOPED_TRACE(stray);
     answer("coinsupdate", stray);
     EXPECT_DOUBLE_EQ(gameData::getData()->score, 500);
@@ -192,23 +186,46 @@ TEST_F(CoinStoreIntegrity, ALostAnswerIsSettledOnceWithTheSameOpid) {
     int moved;
   };
   const Case cases[] = {
-      {"cash out, dropped after commit, tapped again", 2, "2000",
-       {{Step::Fate, F::DropAfter}, {Step::Tap}, {Step::Fate, F::Answer}}, 2},
-      {"cash out, dropped after commit, restart", 2, "2000",
-       {{Step::Fate, F::DropAfter}, {Step::Restart}, {Step::Fate, F::Answer}}, 2},
+      {"cash out, dropped after commit, tapped again",
+       2,
+       "2000",
+       {{Step::Fate, F::DropAfter}, {Step::Tap}, {Step::Fate, F::Answer}},
+       2},
+      {"cash out, dropped after commit, restart",
+       2,
+       "2000",
+       {{Step::Fate, F::DropAfter}, {Step::Restart}, {Step::Fate, F::Answer}},
+       2},
       {"cash out, killed before it was sent on", 2, "1000", {{Step::Restart}, {Step::Fate, F::Answer}}, 1},
-      {"cash out, dropped before the server, restart", 2, "2000",
-       {{Step::Fate, F::DropBefore}, {Step::Restart}, {Step::Fate, F::Answer}}, 2},
-      {"cash out, unavailable, store reopened", 2, "2000",
-       {{Step::Fate, F::Unavailable}, {Step::Reopen}, {Step::Fate, F::Answer}}, 2},
-      {"cash in, dropped after commit, restart", 3, "2",
-       {{Step::Fate, F::DropAfter}, {Step::Restart}, {Step::Fate, F::Answer}}, -2},
-      {"cash in, dropped after commit twice, restart twice", 3, "2",
-       {{Step::Fate, F::DropAfter}, {Step::Restart}, {Step::Fate, F::DropAfter}, {Step::Restart},
+      {"cash out, dropped before the server, restart",
+       2,
+       "2000",
+       {{Step::Fate, F::DropBefore}, {Step::Restart}, {Step::Fate, F::Answer}},
+       2},
+      {"cash out, unavailable, store reopened",
+       2,
+       "2000",
+       {{Step::Fate, F::Unavailable}, {Step::Reopen}, {Step::Fate, F::Answer}},
+       2},
+      {"cash in, dropped after commit, restart",
+       3,
+       "2",
+       {{Step::Fate, F::DropAfter}, {Step::Restart}, {Step::Fate, F::Answer}},
+       -2},
+      {"cash in, dropped after commit twice, restart twice",
+       3,
+       "2",
+       {{Step::Fate, F::DropAfter},
+        {Step::Restart},
+        {Step::Fate, F::DropAfter},
+        {Step::Restart},
         {Step::Fate, F::Answer}},
        -2},
-      {"cash in, killed, the answer replayed at the store", 3, "1",
-       {{Step::Restart}, {Step::Fate, F::DropAfter}, {Step::Reopen}, {Step::Fate, F::Answer}}, -1},
+      {"cash in, killed, the answer replayed at the store",
+       3,
+       "1",
+       {{Step::Restart}, {Step::Fate, F::DropAfter}, {Step::Reopen}, {Step::Fate, F::Answer}},
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,8 +270,8 @@ TEST_F(CoinStoreIntegrity, ARefusalGivesBackWhatWasHeldAndMovesNothing) {
     }
     rapidjson::Document body;
     body.Parse(unanswered().front().body.c_str());
-    answer("coinsupdate",
-           std::string(R"({"status":"failed","error":")") + c.refusal + R"(","opid":")" + body["opid"].GetString() + "\"}");
+    answer("coinsupdate", std::string(R"({"status":"failed","error":")") + c.refusal + R"(","opid":")" +
+                              body["opid"].GetString() + "\"}");
     ++answered_;
     EXPECT_EQ(store_->statusLabel->getString(), "Error! while updating coins");
     EXPECT_DOUBLE_EQ(gameData::getData()->score, c.credits);
@@ -278,7 +295,9 @@ TEST_F(CoinStoreIntegrity, ADamagedPendingOperationIsKeptAsideAndTheStoreWorks) 
 TEST_F(CoinStoreIntegrity, AnOperationSettledAtStartTellsTheScreenThatShowsTheCredits) {
   struct Listener : GraphicsBase {
     bool init() override { return initBase(); }
-    void notificationScore(int kind, const std::string& value) override { told.push_back(std::to_string(kind) + ":" + value); }
+    void notificationScore(int kind, const std::string& value) override {
+      told.push_back(std::to_string(kind) + ":" + value);
+    }
     std::vector<std::string> told;
   };
   start(500, 5);

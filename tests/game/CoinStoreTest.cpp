@@ -1,9 +1,9 @@
 // The coin store layout of the leaderboard scene with a recording host.
 #include <gtest/gtest.h>
 
+#include "engine/platform/KeyValueStore.h"
 #include "engine/platform/NotificationCenter.h"
 #include "engine/scene/Label.h"
-#include "engine/platform/KeyValueStore.h"
 #include "game/online/CashLedger.h"
 #include "game/online/LeaderboardScene.h"
 #include "game/online/ScoreService.h"
@@ -166,8 +166,7 @@ TEST_F(CoinStore, ARefusedCashOperationChangesNothingAndAnUnansweredOneStaysPend
     store->amountBox->setText("2000");
     press(store, 2);
     std::string data = c.data;
-    if (auto at = data.find('@'); at != std::string::npos)
-      data.replace(at, 1, opidOf(sent("coinsupdate").back().body));
+    if (auto at = data.find('@'); at != std::string::npos) data.replace(at, 1, opidOf(sent("coinsupdate").back().body));
     answer("coinsupdate", data);
     EXPECT_EQ(store->statusLabel->getString(), c.message);
     EXPECT_EQ(colourOf(store->statusLabel).r, 255);

@@ -112,7 +112,7 @@ TEST_F(CrossAdsTest, ATileTapStaysTheLargePictureTheCloseButtonAndBackGoToTheSpl
     frames(2);
     EXPECT_EQ(screen(), ads);
     switch (leave) {
-      case Leave::Picture: tap(400, 300); break;   // the large picture between the tiles
+      case Leave::Picture: tap(400, 300); break;  // the large picture between the tiles
       case Leave::Close: tap(730 + 35, -8 + 35); break;
       case Leave::Back: ads->onKeyReleased(engine::KeyCode::Back, nullptr); break;
     }

@@ -23,13 +23,12 @@ std::string spins(int count) {
 // opened and sent away, the twenty-first brings the hub; then video poker,
 // Back to the machine, and the two dialogs.
 std::string machineReplay() {
-  return "wait 1.5\n" + spins(4) +
-         "wait 0.5\ntap 400 640\nwait 0.5\ntap 400 640\nwait 1\n" + spins(17) +
+  return "wait 1.5\n" + spins(4) + "wait 0.5\ntap 400 640\nwait 0.5\ntap 400 640\nwait 1\n" + spins(17) +
          "wait 0.5\n"
-         "tap 203 409\nwait 0.5\n"              // video poker from the hub
-         "tap 461 1078\ntap 664 1065\nwait 2\n"  // bet, deal
-         "tap 255 360\ntap 395 360\nframes 12\n"  // hold two cards
-         "tap 664 1065\nwait 2\n"                 // draw
+         "tap 203 409\nwait 0.5\n"                       // video poker from the hub
+         "tap 461 1078\ntap 664 1065\nwait 2\n"          // bet, deal
+         "tap 255 360\ntap 395 360\nframes 12\n"         // hold two cards
+         "tap 664 1065\nwait 2\n"                        // draw
          "tap 637 788\nwait 1\ntap 737 259\nframes 5\n"  // the rules and their Close
          "key back\nwait 0.5\n"
          "tap 600 889\nwait 0.5\ntap 557 517\ndrag 527 712 460 712 0.3\nkey back\nwait 0.5\n"  // settings
@@ -85,9 +84,11 @@ TEST(Determinism, TwoRunsOfTheSameSeededReplayAgreeOnEveryFrame) {
     ASSERT_GT(first.lines.size(), 100u);
     const long parted = firstDifference(first, second);
     EXPECT_EQ(parted, -1) << "the runs part at trace line " << parted << ": "
-                          << (parted >= 0 && static_cast<size_t>(parted) < first.lines.size() ? first.lines[parted] : "")
+                          << (parted >= 0 && static_cast<size_t>(parted) < first.lines.size() ? first.lines[parted]
+                                                                                              : "")
                           << " / "
-                          << (parted >= 0 && static_cast<size_t>(parted) < second.lines.size() ? second.lines[parted] : "");
+                          << (parted >= 0 && static_cast<size_t>(parted) < second.lines.size() ? second.lines[parted]
+                                                                                               : "");
     // The hashes see the game: another seed deals other cards.
     if (c.otherSeed.empty()) continue;
     const Trace other = traced(c.replay, c.otherSeed);

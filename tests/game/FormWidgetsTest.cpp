@@ -20,8 +20,8 @@ class FormScreen : public GraphicsBase, public engine::EditBoxDelegate {
 class FormWidgetsTest : public shelltest::ShellFixture {
  protected:
   FormWidgetsTest() {
-    for (const char* name : {"leaderboard/button1.png", "leaderboard/buttonfocus1.png", "leaderboard/buttondisabled1.png",
-                             "leaderboard/button3.png"})
+    for (const char* name : {"leaderboard/button1.png", "leaderboard/buttonfocus1.png",
+                             "leaderboard/buttondisabled1.png", "leaderboard/button3.png"})
       image(name, 160, 85);
     image("leaderboard/button4.png", 150, 69);
     image("leaderboard/buttonfocus4.png", 150, 69);
@@ -84,10 +84,10 @@ TEST_F(FormWidgetsTest, LabelButtonsTakeEachScreensImagesCaptionBoxCentreAndSize
     int taps = 0;
     auto tapped = [&](engine::Ref*) { ++taps; };
     std::vector<engine::Node*> labels;
-    engine::MenuItemImage* button =
-        c.kind == Kind::Large  ? form.addLabelButton1(x, y, 200, 80, tapped, "Go", 77, &labels)
-        : c.kind == Kind::Wide ? form.addLabelButton2(x, y, tapped, "Go", 77, &labels)
-                               : form.addLabelButton(x, y, tapped, "Go", 77, &labels);
+    engine::MenuItemImage* button = c.kind == Kind::Large
+                                        ? form.addLabelButton1(x, y, 200, 80, tapped, "Go", 77, &labels)
+                                    : c.kind == Kind::Wide ? form.addLabelButton2(x, y, tapped, "Go", 77, &labels)
+                                                           : form.addLabelButton(x, y, tapped, "Go", 77, &labels);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(imageOf(button->getNormalImage()), c.normal);
     EXPECT_EQ(imageOf(button->getSelectedImage()), c.pressed);
@@ -126,7 +126,8 @@ TEST_F(FormWidgetsTest, AnEmptyCaptionStillMakesAWorkingButtonWhoseCaptionOutliv
   FormWidgets form(*screen_, FormStyle::loginDialog());
   int taps = 0;
   std::vector<engine::Node*> labels;
-  engine::MenuItemImage* button = form.addLabelButton(300, 400, [&](engine::Ref*) { ++taps; }, "", 0, &labels);
+  engine::MenuItemImage* button = form.addLabelButton(
+      300, 400, [&](engine::Ref*) { ++taps; }, "", 0, &labels);
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(dynamic_cast<engine::Label*>(labels[0])->getString(), "");
   tap(300 + 75, 400 + 34);
@@ -160,7 +161,12 @@ TEST_F(FormWidgetsTest, EntryBoxesAreCentredInNodeUnitsWithTheirScreensSizeAndCo
   };
   const Case cases[] = {
       {"login", FormStyle::loginDialog(), false, 375, 55, {0, 0, 0, 255}, engine::EditBox::InputMode::SINGLE_LINE},
-      {"leaderboard", FormStyle::leaderboardScene(), false, 570, 103, {255, 255, 255, 255},
+      {"leaderboard",
+       FormStyle::leaderboardScene(),
+       false,
+       570,
+       103,
+       {255, 255, 255, 255},
        engine::EditBox::InputMode::SINGLE_LINE},
       {"support", FormStyle::supportScene(), true, 770, 250, boxDefault, engine::EditBox::InputMode::ANY},
   };

@@ -87,7 +87,9 @@ TEST_F(WheelScreen, EverySegmentComesUnderThePointerAndPaysExactlyItsPrize) {
     EXPECT_EQ(storedSpins(), 0) << k;
     // Credits show what was paid; spin again and the first star leave "0" and grant another spin.
     const bool extra = segment.prize != bonus::WheelPrize::Credits;
-    EXPECT_EQ(wheel->winLabel->getString(), std::to_string(segment.prize == bonus::WheelPrize::Star ? 1500 : static_cast<int>(paid))) << k;
+    EXPECT_EQ(wheel->winLabel->getString(),
+              std::to_string(segment.prize == bonus::WheelPrize::Star ? 1500 : static_cast<int>(paid)))
+        << k;
     EXPECT_EQ(wheel->spinButton->isEnabled(), extra) << k;
     director()->reset();
   }
@@ -124,7 +126,8 @@ TEST_F(WheelScreen, OpeningAddsASpinThatClosingWithoutSpinningKeeps) {
   // Not stored until the next save.
   EXPECT_EQ(storedSpins(), 0);
   int updates = 0;
-  engine::NotificationCenter::instance().addObserver(this, [&updates](engine::Ref*) { ++updates; }, "scoreupdate");
+  engine::NotificationCenter::instance().addObserver(
+      this, [&updates](engine::Ref*) { ++updates; }, "scoreupdate");
   tapWheelClose();
   frames(2);
   EXPECT_EQ(updates, 1);
@@ -138,7 +141,9 @@ TEST_F(WheelScreen, ADamagedSpinCountOpensOnASaneOne) {
     int32_t stored;
     int32_t shown;
   };
-  const Case cases[] = {{-7, 1}, {std::numeric_limits<int32_t>::min(), 1}, {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}};
+  const Case cases[] = {{-7, 1},
+                        {std::numeric_limits<int32_t>::min(), 1},
+                        {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}};
   for (const Case& c : cases) {
     gameData::getData()->wheelspin = c.stored;
     FortuneWheelScene* wheel = openWheel();

@@ -31,9 +31,8 @@ class GameDataTest : public testing::Test {
     std::string pattern = (fs::temp_directory_path() / "gamedata-XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
     engine::setDataFolder(folder_);
-    previousSink_ = engine::setLogSink([this](engine::LogLevel, std::string_view, std::string_view text) {
-      lines_.emplace_back(text);
-    });
+    previousSink_ = engine::setLogSink(
+        [this](engine::LogLevel, std::string_view, std::string_view text) { lines_.emplace_back(text); });
   }
   ~GameDataTest() override {
     engine::setLogSink(std::move(previousSink_));

@@ -190,7 +190,8 @@ TEST_F(GiftBox, EachPrizeIsPaidAsDrawn) {
     int32_t amount;
     const char* image;
   };
-  const Prize prizes[] = {{0, 500, "coin11.png"}, {10, 2000, "gold.png"}, {13, 3500, "gems.png"}, {19, 2500, "doller.png"}};
+  const Prize prizes[] = {
+      {0, 500, "coin11.png"}, {10, 2000, "gold.png"}, {13, 3500, "gems.png"}, {19, 2500, "doller.png"}};
   ASSERT_NE(startMachine(), nullptr);
   for (const Prize& p : prizes) {
     // The seed whose first draw gives this f.

@@ -134,8 +134,8 @@ TEST_F(ToolkitTest, AMissingDisabledImageFallsBackToTheSelectedOne) {
 
 TEST_F(ToolkitTest, AButtonCallsItsActionWithItselfWhenTapped) {
   engine::Ref* tapped = nullptr;
-  engine::MenuItemImage* button =
-      screen_->addButton(300, 600, "w100x50.png", nullptr, nullptr, [&](engine::Ref* sender) { tapped = sender; });
+  engine::MenuItemImage* button = screen_->addButton(300, 600, "w100x50.png", nullptr, nullptr,
+                                                     [&](engine::Ref* sender) { tapped = sender; });
   tap(350, 625);
   EXPECT_EQ(tapped, button);
 }
@@ -155,8 +155,8 @@ std::vector<std::string> rollUp(GraphicsBase& screen, engine::LabelBMFont* label
 
 TEST_F(ToolkitTest, RollUpCountsDownOneStepAFrameAndEndsExactlyOnTheTarget) {
   engine::LabelBMFont* credits = screen_->addBMLabel(400, 200, "500", 40);
-  const std::vector<std::string> expected = {"498", "496", "494", "492", "490", "488", "486",
-                                             "484", "482", "480", "480", "480"};
+  const std::vector<std::string> expected = {"498", "496", "494", "492", "490", "488",
+                                             "486", "484", "482", "480", "480", "480"};
   EXPECT_EQ(rollUp(*screen_, credits, 480, 10, 11), expected);
 }
 

@@ -17,14 +17,14 @@ TEST(HoldOffer, FollowsTheSpinCounter) {
     HoldOffer expected;
   };
   const std::vector<Case> cases = {
-      {6, true, kHoldOffered, false, HoldOffer::kOfferHolds},   // after the 5th evaluation
-      {6, true, kHoldOffered, true, HoldOffer::kOfferHolds},    // holds come after wins too
+      {6, true, kHoldOffered, false, HoldOffer::kOfferHolds},  // after the 5th evaluation
+      {6, true, kHoldOffered, true, HoldOffer::kOfferHolds},   // holds come after wins too
       {12, true, kNudgeUsed, false, HoldOffer::kOfferHolds},
-      {6, false, kHoldOffered, false, HoldOffer::kLeave},       // disabling leaves them
-      {3, true, kHoldOffered, false, HoldOffer::kOfferNudges},  // after the 2nd evaluation, no win
-      {3, true, kHoldOffered, true, HoldOffer::kLeave},         // ... but not after a win
-      {9, true, kNudgeUsed, false, HoldOffer::kLeave},          // nudge already used
-      {9, false, kHoldOffered, false, HoldOffer::kOfferNudges}, // enabling and disabling alike
+      {6, false, kHoldOffered, false, HoldOffer::kLeave},        // disabling leaves them
+      {3, true, kHoldOffered, false, HoldOffer::kOfferNudges},   // after the 2nd evaluation, no win
+      {3, true, kHoldOffered, true, HoldOffer::kLeave},          // ... but not after a win
+      {9, true, kNudgeUsed, false, HoldOffer::kLeave},           // nudge already used
+      {9, false, kHoldOffered, false, HoldOffer::kOfferNudges},  // enabling and disabling alike
       {15, true, kHeld, false, HoldOffer::kOfferNudges},
       {1, true, kHoldOffered, false, HoldOffer::kHide},
       {4, true, kHeld, false, HoldOffer::kHide},
@@ -72,7 +72,7 @@ TEST(SpinCharge, AStakeLargerThanTheCreditsIsRefused) {
     double after;
   };
   const std::vector<Case> cases = {
-      {64, 8, 8, SpinCharge::kStake, 0},  {63, 8, 8, SpinCharge::kRefused, 63}, {0, 1, 1, SpinCharge::kRefused, 0},
+      {64, 8, 8, SpinCharge::kStake, 0},    {63, 8, 8, SpinCharge::kRefused, 63}, {0, 1, 1, SpinCharge::kRefused, 0},
       {-5, 1, 1, SpinCharge::kRefused, -5}, {10, 1, 3, SpinCharge::kStake, 7},
   };
   for (const Case& c : cases) {

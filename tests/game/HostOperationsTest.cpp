@@ -34,7 +34,8 @@ TEST_F(HostOperations, EachCallArrivesWithTheArgumentsTheHostIsOwed) {
   };
   const std::vector<Case> cases = {
       {[] { javaInvoke::executeHTTPRequest("coins", "/users.svc/Rest/coins", "{\"pid\":\n\"p\"}"); },
-       "executeRequest", {"coins", "/users.svc/Rest/coins", "{\"pid\":\"p\"}"}},
+       "executeRequest",
+       {"coins", "/users.svc/Rest/coins", "{\"pid\":\"p\"}"}},
       {[] { javaInvoke::updateTopScore("1500", 1); }, "updateTopScore", {"orvane", "dev-9", "1500", "1"}},
       {[] { javaInvoke::showBonusGames(1234.6, 3); }, "showBonusGames", {"1235", "1"}},
       {[] { javaInvoke::startStopBannerAds(2); }, "startStopBannerAds", {"0"}},

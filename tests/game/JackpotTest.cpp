@@ -63,11 +63,10 @@ TEST(Jackpot, GrowthIsLinesTimesBetOverSeventeenPlusThreeInTenBonus) {
     float expected;
   };
   const std::vector<Case> cases = {
-      {1, 1, 5, 0, 1.0f / 17.0f},       // r2 mod 10 = 0: no bonus
-      {8, 8, 123, 6, 64.0f / 17.0f},    // 6 < 7: no bonus
-      {8, 8, 123, 7, 64.0f / 17.0f + 3.0f},
-      {3, 2, 19, 1999, 6.0f / 17.0f + 9.0f},
-      {4, 1, 10, 8, 4.0f / 17.0f},      // bonus of r1 mod 10 = 0
+      {1, 1, 5, 0, 1.0f / 17.0f},     // r2 mod 10 = 0: no bonus
+      {8, 8, 123, 6, 64.0f / 17.0f},  // 6 < 7: no bonus
+      {8, 8, 123, 7, 64.0f / 17.0f + 3.0f}, {3, 2, 19, 1999, 6.0f / 17.0f + 9.0f},
+      {4, 1, 10, 8, 4.0f / 17.0f},  // bonus of r1 mod 10 = 0
   };
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(jackpotIncrement(c.lines, c.bet, c.r1, c.r2), c.expected) << c.lines << "x" << c.bet;
@@ -106,8 +105,8 @@ TEST(Jackpot, SurvivesARestartWithinSeventyFiveSeconds) {
     double later;
     float expected;
   };
-  const std::vector<Case> cases = {
-      {0, 321.5f}, {60, 321.5f}, {75, 321.5f}, {75.5, 0.0f}, {80, 0.0f}, {-3600, 321.5f}};  // clock set back keeps it
+  const std::vector<Case> cases = {{0, 321.5f},  {60, 321.5f}, {75, 321.5f},
+                                   {75.5, 0.0f}, {80, 0.0f},   {-3600, 321.5f}};  // clock set back keeps it
   for (const Case& c : cases) EXPECT_EQ(restoreJackpot(stored, 321.5f, stored + c.later), c.expected) << c.later;
 }
 

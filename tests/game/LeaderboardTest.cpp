@@ -99,9 +99,12 @@ TEST_F(Leaderboard, ARankAskedForBeforeTheKeyIsFetchedOnceTheKeyArrives) {
 }
 
 TEST_F(Leaderboard, RegistrationAnswersThatAreNoKey) {
-  const std::vector<std::string> answers = {R"({"status":"success","devid":""})", R"({"status":"success"})",
-                                            R"({"status":"success","devid":7})", R"({"status":"error"})",
-                                            R"(["success"])", "not json"};
+  const std::vector<std::string> answers = {R"({"status":"success","devid":""})",
+                                            R"({"status":"success"})",
+                                            R"({"status":"success","devid":7})",
+                                            R"({"status":"error"})",
+                                            R"(["success"])",
+                                            "not json"};
   for (const std::string& data : answers) {
     gameData::getData()->devid.clear();
     auto service = background();
@@ -232,11 +235,10 @@ TEST_F(Leaderboard, ListScreenFillsItsTableFromTheAnswer) {
   ASSERT_EQ(sent("topscores").size(), 1u);
   EXPECT_EQ(lastBody("topscores")["report"].GetString(), std::string("daily"));
   EXPECT_EQ(board->listStatusLabel->getString(), "Loading info...");
-  answer("topscores",
-         R"({"status":"success","rank":"7","list":[)"
-         R"({"name":"Bo","pid":"a","city":"Rome","cont":"IT","scr":"  12.5kg"},)"
-         R"({"name":5,"pid":"b","city":"Oslo","cont":"NO"},)"
-         R"(3,{"name":"Cy","scr":"900"}]})");
+  answer("topscores", R"({"status":"success","rank":"7","list":[)"
+                      R"({"name":"Bo","pid":"a","city":"Rome","cont":"IT","scr":"  12.5kg"},)"
+                      R"({"name":5,"pid":"b","city":"Oslo","cont":"NO"},)"
+                      R"(3,{"name":"Cy","scr":"900"}]})");
   ASSERT_EQ(board->scoreList.size(), 3u);
   EXPECT_FLOAT_EQ(board->scoreList[0]->scr, 12.5f);
   EXPECT_EQ(board->scoreList[1]->name, "") << "a member of the wrong type reads as empty";
@@ -397,7 +399,8 @@ TEST_F(Leaderboard, AnUnknownDeviceIsRegisteredAgainOnceAndTheRequestSentAgain) 
     ASSERT_EQ(sent(c.command).size(), 1u);
     answer(c.command, refused);
     ASSERT_EQ(sent("devkey").size(), 1u) << "a new key is asked for";
-    EXPECT_EQ(board->listStatusLabel ? board->listStatusLabel->getString() : "", c.command == std::string("topscores") ? "Loading info..." : "")
+    EXPECT_EQ(board->listStatusLabel ? board->listStatusLabel->getString() : "",
+              c.command == std::string("topscores") ? "Loading info..." : "")
         << "the refusal is not shown while it heals";
     answer("devkey", R"({"status":"success","devid":"dev-new"})");
     EXPECT_EQ(gameData::getData()->devid, "dev-new");

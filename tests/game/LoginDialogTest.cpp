@@ -87,8 +87,10 @@ TEST_F(Login, LoginAnswersThatAreNotAVerifiedAccount) {
       {R"j({"status":"error","valid":"yes","pid":"p"})j", "Error! while aurhentication, please re-try after some time"},
       {R"j({"status":"success","valid":"no","pid":"p"})j", "User name or Password incorrect!"},
       {R"j({"status":"success","valid":"YES","pid":"p"})j", "User name or Password incorrect!"},
-      {R"j({"status":"success","valid":"yes","pid":""})j", "Error! while aurhentication, please re-try after some time"},
-      {R"j({"status":"success","valid":"yes","pid":12})j", "Error! while aurhentication, please re-try after some time"},
+      {R"j({"status":"success","valid":"yes","pid":""})j",
+       "Error! while aurhentication, please re-try after some time"},
+      {R"j({"status":"success","valid":"yes","pid":12})j",
+       "Error! while aurhentication, please re-try after some time"},
       {R"j(["success"])j", "Error! while aurhentication, please re-try after some time"},
       {"", "Error! unable to connect"},
   };
@@ -137,8 +139,7 @@ TEST_F(Login, SignupFormHidesTheLoginBoxesAndReportsTheServersError) {
   signup->userBox->setText("bob");
   signup->passwordBox->setText("secret");
   signup->loginCallback(button(LoginDialog::kSignup).get());
-  EXPECT_EQ(sent("account")[0].body,
-            R"j({"name":"","email":"enc()","uid":"enc(bob)","pass":"enc(secret)","type":1})j");
+  EXPECT_EQ(sent("account")[0].body, R"j({"name":"","email":"enc()","uid":"enc(bob)","pass":"enc(secret)","type":1})j");
   answer("account", R"j({"status":"error","error":"the user name is taken"})j");
   EXPECT_EQ(signup->messageLabel->getString(), "Error - the user name is taken");
   answer("account", R"j({"status":"success"})j");
@@ -182,8 +183,9 @@ TEST_F(Login, ProfileEditingLogsInLoadsAndModifies) {
   EXPECT_EQ(sent("profile")[0].body, R"j({"pid":"p-3"})j");
   EXPECT_EQ(gameData::getData()->pid, "") << "profile editing stores no login";
 
-  answer("profile",
-         R"j({"status":"success","name":"Ann B","city":"Bergen","cont":"NO","email":"enc(a@b.example)","pass":"enc()"})j");
+  answer(
+      "profile",
+      R"j({"status":"success","name":"Ann B","city":"Bergen","cont":"NO","email":"enc(a@b.example)","pass":"enc()"})j");
   EXPECT_EQ(profile->nameBox->getText(), "Ann B");
   EXPECT_EQ(profile->cityBox->getText(), "Bergen");
   EXPECT_EQ(profile->countryBox->getText(), "NO");

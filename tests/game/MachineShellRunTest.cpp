@@ -21,8 +21,9 @@ std::string text(const rapidjson::Value& state, const char* key) {
 TEST(MachineShellRun, SettingsAndHelpOpenOverTheMachineAndCloseAgain) {
   HeadlessRun game;
   // Settings, its "Rank Improved" switch, close; then help and its close.
-  ASSERT_EQ(runOnTheMachine(game, "tap 600 889\nwait 0.5\ndump\ntap 557 517\ntap 742 210\nwait 0.5\ndump\n"
-                "tap 690 817\nwait 0.5\ndump\ntap 742 210\nwait 0.5\ndump\nquit\n"),
+  ASSERT_EQ(runOnTheMachine(game,
+                            "tap 600 889\nwait 0.5\ndump\ntap 557 517\ntap 742 210\nwait 0.5\ndump\n"
+                            "tap 690 817\nwait 0.5\ndump\ntap 742 210\nwait 0.5\ndump\nquit\n"),
             0)
       << game.errors();
   ASSERT_EQ(game.states().size(), 4u) << game.errors();
@@ -39,8 +40,9 @@ TEST(MachineShellRun, SettingsAndHelpOpenOverTheMachineAndCloseAgain) {
 
 TEST(MachineShellRun, BackOnTheMachineOpensTheExitScreenWhoseBackDoesNothingAndCancelReturns) {
   HeadlessRun game;
-  ASSERT_EQ(runOnTheMachine(game, "key back\nwait 0.2\ndump\nkey back\nwait 0.2\ndump\ntap 102 50\nwait 0.2\ndump\n"
-                "key back\nwait 0.2\ntap 698 50\nframes 2\ndump\n"),
+  ASSERT_EQ(runOnTheMachine(game,
+                            "key back\nwait 0.2\ndump\nkey back\nwait 0.2\ndump\ntap 102 50\nwait 0.2\ndump\n"
+                            "key back\nwait 0.2\ntap 698 50\nframes 2\ndump\n"),
             0)
       << game.errors();
   // Exit ended the run: the script's last dump never came.
@@ -55,9 +57,9 @@ TEST(MachineShellRun, BackOnTheMachineOpensTheExitScreenWhoseBackDoesNothingAndC
 TEST(MachineShellRun, TheTrophyOpensTheLeaderboardAfterARunStartedOnAGame) {
   HeadlessRun game;
   // The run's Back leaves the video poker for the machine beneath it.
-  ASSERT_EQ(game.run("frames 3\ndump\ntap 600 817\nwait 0.5\ndump\nquit\n",
-                     "--seed 5 --clock 1767225600 --start videopoker"),
-            0)
+  ASSERT_EQ(
+      game.run("frames 3\ndump\ntap 600 817\nwait 0.5\ndump\nquit\n", "--seed 5 --clock 1767225600 --start videopoker"),
+      0)
       << game.errors();
   ASSERT_EQ(game.states().size(), 2u) << game.errors();
   EXPECT_EQ(text(game.states()[0], "screen"), "gameScene");

@@ -139,10 +139,19 @@ TEST_F(MatakaTest, EachOutcomePaysAsTheRulesSay) {
   const auto low = [](const bonus::BetweenCardsDeal& d) { return std::min(valueOf(d.first), valueOf(d.second)); };
   const auto high = [](const bonus::BetweenCardsDeal& d) { return std::max(valueOf(d.first), valueOf(d.second)); };
   const Case cases[] = {
-      {"between", [&](const auto& d) { return valueOf(d.third) > low(d) && valueOf(d.third) < high(d) && valueOf(d.third) != bonus::kQueen; }, true, false},
+      {"between",
+       [&](const auto& d) {
+         return valueOf(d.third) > low(d) && valueOf(d.third) < high(d) && valueOf(d.third) != bonus::kQueen;
+       },
+       true, false},
       {"outside", [&](const auto& d) { return valueOf(d.third) < low(d) || valueOf(d.third) > high(d); }, false, false},
-      {"equal to one", [&](const auto& d) { return valueOf(d.third) == low(d) || valueOf(d.third) == high(d); }, false, false},
-      {"jackpot", [&](const auto& d) { return low(d) == bonus::kJack && high(d) == bonus::kKing && valueOf(d.third) == bonus::kQueen; }, true, true},
+      {"equal to one", [&](const auto& d) { return valueOf(d.third) == low(d) || valueOf(d.third) == high(d); }, false,
+       false},
+      {"jackpot",
+       [&](const auto& d) {
+         return low(d) == bonus::kJack && high(d) == bonus::kKing && valueOf(d.third) == bonus::kQueen;
+       },
+       true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,15 +33,14 @@ SymbolGrid fillerGrid() {
 struct PayRow {
   int symbol;
   int count;
-  int pay;        // per credit bet
+  int pay;  // per credit bet
   int freeSpins;
 };
 
 // The pay table as the help screen shows it.
 const std::vector<PayRow> kPayRows = {
-    {0, 3, 1500, 0}, {1, 3, 600, 0}, {2, 3, 500, 0}, {3, 3, 400, 0}, {4, 3, 300, 0}, {4, 2, 0, 1},
-    {5, 3, 200, 0},  {6, 3, 150, 0}, {6, 2, 5, 0},   {6, 1, 2, 0},   {7, 3, 100, 0}, {8, 3, 50, 0},
-    {9, 3, 25, 0},
+    {0, 3, 1500, 0}, {1, 3, 600, 0}, {2, 3, 500, 0}, {3, 3, 400, 0}, {4, 3, 300, 0}, {4, 2, 0, 1},  {5, 3, 200, 0},
+    {6, 3, 150, 0},  {6, 2, 5, 0},   {6, 1, 2, 0},   {7, 3, 100, 0}, {8, 3, 50, 0},  {9, 3, 25, 0},
 };
 
 }  // namespace
@@ -89,8 +88,8 @@ TEST(PayLines, EveryPayRowPaysOnEveryPlayedLineInAnyPositions) {
 }
 
 TEST(PayLines, LinesWithoutAPayingCombinationPayNothing) {
-  const std::vector<std::array<int, 3>> losing = {
-      {1, 2, 3}, {0, 0, 1}, {1, 1, 2}, {4, 0, 9}, {9, 9, 8}, {0, 4, 0}, {2, 5, 2}, {3, 3, 7}};
+  const std::vector<std::array<int, 3>> losing = {{1, 2, 3}, {0, 0, 1}, {1, 1, 2}, {4, 0, 9},
+                                                  {9, 9, 8}, {0, 4, 0}, {2, 5, 2}, {3, 3, 7}};
   for (const auto& s : losing) {
     const LineWin w = determineLineWin(s[0], s[1], s[2]);
     EXPECT_FALSE(w.isWinning()) << s[0] << s[1] << s[2];
@@ -110,11 +109,9 @@ TEST(PayLines, MixedLinesResolveAsTheTableSays) {
   const std::vector<Case> cases = {
       {{6, 3, 6}, 5, 0, 0b101},  // two 6s pay 5, framed at both ends
       {{4, 4, 6}, 0, 1, 0b011},  // the free-spin pair ends the search: the 6 is not paid
-      {{6, 4, 4}, 0, 1, 0b110},
-      {{4, 4, 4}, 300, 0, 0b111},
-      {{6, 6, 4}, 5, 0, 0b011},  // a single 4 pays nothing, the 6s pay
-      {{1, 6, 1}, 2, 0, 0b010},
-      {{2, 2, 2}, 500, 0, 0b111},  // all three cells of a three-of-a-kind are framed
+      {{6, 4, 4}, 0, 1, 0b110}, {{4, 4, 4}, 300, 0, 0b111},
+      {{6, 6, 4}, 5, 0, 0b011},                              // a single 4 pays nothing, the 6s pay
+      {{1, 6, 1}, 2, 0, 0b010}, {{2, 2, 2}, 500, 0, 0b111},  // all three cells of a three-of-a-kind are framed
   };
   for (const Case& c : cases) {
     const LineWin w = determineLineWin(c.symbols[0], c.symbols[1], c.symbols[2]);

@@ -36,7 +36,7 @@ TEST(PokerHand, ClassifiesEdgeHands) {
   };
   const std::vector<Case> cases = {
       {{"TH", "JH", "QH", "KH", "AH"}, kAnyPair, RoyalFlush},
-      {{"AS", "KS", "QS", "JS", "TS"}, kAnyPair, RoyalFlush},  // dealt order does not matter
+      {{"AS", "KS", "QS", "JS", "TS"}, kAnyPair, RoyalFlush},     // dealt order does not matter
       {{"2D", "3D", "4D", "5D", "AD"}, kAnyPair, StraightFlush},  // ace-low: the Five is the key card
       {{"9C", "TC", "JC", "QC", "KC"}, kAnyPair, StraightFlush},
       {{"2H", "3C", "4D", "5S", "AH"}, kAnyPair, Straight},
@@ -67,7 +67,7 @@ TEST(PokerHand, ClassifiesEdgeHands) {
 
 TEST(PokerHand, NamesAndPrices) {
   const std::vector<std::pair<std::string, int>> table = {
-      {"High Card", 0}, {"PAIR", 2},       {"Two PAIR", 5},    {"3 of A Kind", 6},     {"Straight", 7},
+      {"High Card", 0}, {"PAIR", 2},        {"Two PAIR", 5},     {"3 of A Kind", 6},     {"Straight", 7},
       {"Flush", 8},     {"Full House", 15}, {"4 of A Kind", 20}, {"Straight Flush", 50}, {"Royal Flush", 250}};
   for (int status = 1; status <= 10; ++status) {
     EXPECT_EQ(handName(status), table[static_cast<std::size_t>(status - 1)].first);
@@ -125,7 +125,7 @@ TEST(PokerHand, EveryFiveCardHandFallsInItsStandardCategory) {
           for (int e = d + 1; e < 52; ++e)
             counts[classifyHand({deck[a], deck[b], deck[c], deck[d], deck[e]}, kAnyPair)] += 1;
   const std::map<Status, long> standard = {
-      {RoyalFlush, 4},       {StraightFlush, 36},  {FourOfAKind, 624},    {FullHouse, 3744},   {Flush, 5108},
-      {Straight, 10200},     {ThreeOfAKind, 54912}, {TwoPair, 123552},     {Pair, 1098240},     {HighCard, 1302540}};
+      {RoyalFlush, 4},   {StraightFlush, 36},   {FourOfAKind, 624}, {FullHouse, 3744}, {Flush, 5108},
+      {Straight, 10200}, {ThreeOfAKind, 54912}, {TwoPair, 123552},  {Pair, 1098240},   {HighCard, 1302540}};
   EXPECT_EQ(counts, standard);
 }

@@ -82,7 +82,8 @@ TEST_F(PrizeSettlement, ChangingTheStakeWithdrawsTheNudgeOfTheSpinJustPlayed) {
     const char* what;
     int betTaps, lineTaps;
   };
-  const std::vector<Change> changes = {{"bet raised", 7, 0}, {"lines added", 0, 7}, {"both", 7, 7}, {"bet wrapped", 8, 0}};
+  const std::vector<Change> changes = {
+      {"bet raised", 7, 0}, {"lines added", 0, 7}, {"both", 7, 7}, {"bet wrapped", 8, 0}};
   for (const Change& change : changes) {
     int offers = 0;
     for (uint64_t seed = 1; seed <= 80; ++seed) {
@@ -209,11 +210,13 @@ TEST_F(PrizeSettlement, LeavingDuringASpinSettlesItAsIfTheReelsHadStopped) {
       EXPECT_FALSE(m->spinning);
     }
     // Left: what the store holds; run to its end: what the machine holds.
-    const Stored held = c.leaveAfterFrames ? storedRecord() : Stored{gameData::getData()->score, gameData::getData()->games};
+    const Stored held = c.leaveAfterFrames ? storedRecord()
+                                           : Stored{gameData::getData()->score, gameData::getData()->games};
     Outcome outcome{held.score, held.games, {}, m->spinCounter};
     const slot::SymbolGrid grid = m->shownSymbols();
     for (int r = 0; r < 3; ++r)
-      for (int col = 0; col < 3; ++col) outcome.symbols[static_cast<size_t>(r)][static_cast<size_t>(col)] = grid.at(r, col);
+      for (int col = 0; col < 3; ++col)
+        outcome.symbols[static_cast<size_t>(r)][static_cast<size_t>(col)] = grid.at(r, col);
     // Back in the foreground the reels finish their show: nothing more is paid.
     const double settled = gameData::getData()->score;
     frames(kSpinFrames);
@@ -222,8 +225,8 @@ TEST_F(PrizeSettlement, LeavingDuringASpinSettlesItAsIfTheReelsHadStopped) {
     return outcome;
   };
   const std::vector<Case> cases = {
-      {"first frame of a spin", false, 1},  {"mid-spin", false, 40},       {"last reel arriving", false, 75},
-      {"before the evaluation", false, 76}, {"mid-nudge", true, 5},        {"nudge arriving", true, 18},
+      {"first frame of a spin", false, 1},  {"mid-spin", false, 40}, {"last reel arriving", false, 75},
+      {"before the evaluation", false, 76}, {"mid-nudge", true, 5},  {"nudge arriving", true, 18},
   };
   for (uint64_t seed : {uint64_t{7}, uint64_t{23}, uint64_t{58}}) {
     for (const Case& c : cases) {
@@ -276,9 +279,9 @@ TEST_F(KilledInFlight, ASpinHoldOrNudgeCutShortIsPaidOnceAtTheNextStart) {
     int frames;  // run after the tap before the game is killed
   };
   const std::vector<Case> cases = {
-      {"spin, first frame", Play::kSpin, 0},       {"spin, mid-scroll", Play::kSpin, 40},
+      {"spin, first frame", Play::kSpin, 0},          {"spin, mid-scroll", Play::kSpin, 40},
       {"held spin, first frame", Play::kHeldSpin, 0}, {"held spin, mid-scroll", Play::kHeldSpin, 40},
-      {"nudge, first frame", Play::kNudge, 0},     {"nudge, mid-move", Play::kNudge, 8},
+      {"nudge, first frame", Play::kNudge, 0},        {"nudge, mid-move", Play::kNudge, 8},
   };
   for (const Case& c : cases) {
     int played = 0;

@@ -31,9 +31,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 class RecordIntegrity : public SlotMachineFixture {
  protected:
   RecordIntegrity() {
-    previousSink_ = engine::setLogSink([this](engine::LogLevel, std::string_view, std::string_view text) {
-      lines_.emplace_back(text);
-    });
+    previousSink_ = engine::setLogSink(
+        [this](engine::LogLevel, std::string_view, std::string_view text) { lines_.emplace_back(text); });
   }
   ~RecordIntegrity() override { engine::setLogSink(std::move(previousSink_)); }
   static engine::KeyValueStore& store() { return engine::KeyValueStore::shared(); }

@@ -63,9 +63,14 @@ TEST_F(RefusalBubble, OneRefusalAtATimeAboveEverythingAndCardGamesRiseAHundred) 
          gameData::getData()->bet = 8;
          return startMachine();
        },
-       [] { tapSpin(); }, [] { tapLines(); tapLines(); }, 50},
-      {"video poker", kCreditsNotSufficient, [] { return pushCardGame<VideoPokerScene>(); },
-       [] { tap(664, 1065); }, [] {}, 100},
+       [] { tapSpin(); },
+       [] {
+         tapLines();
+         tapLines();
+       },
+       50},
+      {"video poker", kCreditsNotSufficient, [] { return pushCardGame<VideoPokerScene>(); }, [] { tap(664, 1065); },
+       [] {}, 100},
       {"between cards", kCreditsNotSufficient, [] { return pushCardGame<MatakaScene>(); },
        [] { tap(100 + 83, 1010 + 60); }, [] {}, 100},
   };

@@ -15,14 +15,29 @@ struct Picture {
   int width, height;
 };
 constexpr Picture kPictures[] = {
-    {"settingbg.png", 717, 896},        {"settingstext.png", 201, 50},       {"closenormal.png", 68, 68},
-    {"closefocus.png", 68, 68},         {"gui/chekbox.png", 50, 50},         {"gui/chekboxnonfocus.png", 50, 50},
-    {"gui/Trackslider.png", 250, 30},   {"gui/Progressslider.png", 250, 30}, {"gui/Thumbslider.png", 44, 44},
-    {"gui/consent.png", 220, 60},       {"Paytable.png", 717, 896},          {"privacy.png", 150, 60},
-    {"crossadmain1.png", 800, 1280},    {"adclose1.png", 70, 70},            {"adbar1.png", 800, 40},
-    {"crossad1.png", 290, 260},         {"crossad2.png", 290, 260},          {"crossad3.png", 290, 260},
-    {"crossad4.png", 290, 260},         {"slotbg.png", 800, 1280},           {"games/gamebase.png", 158, 205},
-    {"leaderboard/btexit.png", 150, 70}, {"leaderboard/btcancel.png", 150, 70},
+    {"settingbg.png", 717, 896},
+    {"settingstext.png", 201, 50},
+    {"closenormal.png", 68, 68},
+    {"closefocus.png", 68, 68},
+    {"gui/chekbox.png", 50, 50},
+    {"gui/chekboxnonfocus.png", 50, 50},
+    {"gui/Trackslider.png", 250, 30},
+    {"gui/Progressslider.png", 250, 30},
+    {"gui/Thumbslider.png", 44, 44},
+    {"gui/consent.png", 220, 60},
+    {"Paytable.png", 717, 896},
+    {"privacy.png", 150, 60},
+    {"crossadmain1.png", 800, 1280},
+    {"adclose1.png", 70, 70},
+    {"adbar1.png", 800, 40},
+    {"crossad1.png", 290, 260},
+    {"crossad2.png", 290, 260},
+    {"crossad3.png", 290, 260},
+    {"crossad4.png", 290, 260},
+    {"slotbg.png", 800, 1280},
+    {"games/gamebase.png", 158, 205},
+    {"leaderboard/btexit.png", 150, 70},
+    {"leaderboard/btcancel.png", 150, 70},
 };
 
 engine::Node* findNode(engine::Node* root, const std::function<bool(engine::Node*)>& match) {

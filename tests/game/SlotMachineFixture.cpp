@@ -14,14 +14,29 @@ struct Picture {
 };
 
 constexpr Picture kPictures[] = {
-    {"theme1/BG.png", 800, 1280},         {"theme1/Top.png", 800, 125},        {"theme1/middle.png", 800, 637},
-    {"theme1/slotbackactive.png", 816, 420}, {"theme1/bottom.png", 820, 556}, {"theme1/wheel1.png", 225, 190},
-    {"theme1/hold.png", 40, 20},          {"hold.png", 40, 20},                {"held.png", 40, 20},
-    {"nudge.png", 40, 20},                {"theme1/CashOut1.png", 166, 92},   {"theme1/CashOut2.png", 166, 92},
-    {"theme1/SingleLine1.png", 166, 92},  {"theme1/SingleLine2.png", 166, 92}, {"theme1/Bet1.png", 166, 92},
-    {"theme1/Bet2.png", 166, 92},         {"theme1/Spin1.png", 166, 92},      {"theme1/Spin2.png", 166, 92},
-    {"theme1/trans1.png", 80, 66},        {"theme1/goback.png", 52, 52},      {"jackpot2.png", 290, 60},
-    {"freespins.png", 290, 60},           {"coin.png", 48, 48},
+    {"theme1/BG.png", 800, 1280},
+    {"theme1/Top.png", 800, 125},
+    {"theme1/middle.png", 800, 637},
+    {"theme1/slotbackactive.png", 816, 420},
+    {"theme1/bottom.png", 820, 556},
+    {"theme1/wheel1.png", 225, 190},
+    {"theme1/hold.png", 40, 20},
+    {"hold.png", 40, 20},
+    {"held.png", 40, 20},
+    {"nudge.png", 40, 20},
+    {"theme1/CashOut1.png", 166, 92},
+    {"theme1/CashOut2.png", 166, 92},
+    {"theme1/SingleLine1.png", 166, 92},
+    {"theme1/SingleLine2.png", 166, 92},
+    {"theme1/Bet1.png", 166, 92},
+    {"theme1/Bet2.png", 166, 92},
+    {"theme1/Spin1.png", 166, 92},
+    {"theme1/Spin2.png", 166, 92},
+    {"theme1/trans1.png", 80, 66},
+    {"theme1/goback.png", 52, 52},
+    {"jackpot2.png", 290, 60},
+    {"freespins.png", 290, 60},
+    {"coin.png", 48, 48},
 };
 
 }  // namespace

@@ -27,16 +27,12 @@ TEST_F(SlotMachine, SetUpMendsADamagedRecordAndKeepsAValidOne) {
     int wantBet, wantLines, wantSkin, wantTheme;
   };
   const Case cases[] = {
-      {3, 5, 2, 2, 3, 5, 2, 2},     // valid: unchanged
-      {8, 8, 3, 1, 8, 8, 3, 1},     // limits are valid
-      {9, 1, 1, 1, 8, 1, 1, 1},     // bet 9 or more becomes 8
-      {400, 1, 1, 1, 8, 1, 1, 1},
-      {0, 1, 1, 1, 1, 1, 1, 1},     // bet below 1 becomes 1
-      {-5, 1, 1, 1, 1, 1, 1, 1},
-      {1, 0, 1, 1, 1, 1, 1, 1},     // lines outside 1..8 become 1
-      {1, 9, 1, 1, 1, 1, 1, 1},
-      {1, -3, 1, 1, 1, 1, 1, 1},
-      {1, 1, 4, 3, 1, 1, 1, 1},     // skin above 3, theme 3 or more
+      {3, 5, 2, 2, 3, 5, 2, 2},                                                         // valid: unchanged
+      {8, 8, 3, 1, 8, 8, 3, 1},                                                         // limits are valid
+      {9, 1, 1, 1, 8, 1, 1, 1},                                                         // bet 9 or more becomes 8
+      {400, 1, 1, 1, 8, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1},                             // bet below 1 becomes 1
+      {-5, 1, 1, 1, 1, 1, 1, 1},  {1, 0, 1, 1, 1, 1, 1, 1},                             // lines outside 1..8 become 1
+      {1, 9, 1, 1, 1, 1, 1, 1},   {1, -3, 1, 1, 1, 1, 1, 1}, {1, 1, 4, 3, 1, 1, 1, 1},  // skin above 3, theme 3 or more
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bet << " " << c.lines << " " << c.skin << " " << c.theme);
@@ -159,7 +155,7 @@ TEST_F(SlotMachine, BetAndLinesStepAndWrap) {
     int wantBet, wantLines;
   };
   const Case cases[] = {
-      {1, 1, true, 2, 1}, {7, 2, true, 8, 2}, {8, 8, true, 1, 8},
+      {1, 1, true, 2, 1},  {7, 2, true, 8, 2},  {8, 8, true, 1, 8},
       {1, 1, false, 1, 2}, {3, 7, false, 3, 8}, {2, 8, false, 2, 1},
   };
   for (const Case& c : cases) {
@@ -176,7 +172,8 @@ TEST_F(SlotMachine, BetAndLinesStepAndWrap) {
     EXPECT_EQ(m->betDisplay->getString(), std::to_string(c.wantBet * c.wantLines));
     EXPECT_EQ(m->linesDisplay->getString(), std::to_string(c.wantLines));
     EXPECT_EQ(m->lineOverlays.size(), static_cast<size_t>(c.wantLines));
-    for (size_t i = 0; i < m->lineOverlays.size(); ++i) EXPECT_EQ(m->lineOverlays[i]->lineNumber, static_cast<int>(i + 1));
+    for (size_t i = 0; i < m->lineOverlays.size(); ++i)
+      EXPECT_EQ(m->lineOverlays[i]->lineNumber, static_cast<int>(i + 1));
     EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"sfx/bet.mp3"});
     // A line change is saved at once; a bet change waits for the next save.
     auto& store = engine::KeyValueStore::shared();

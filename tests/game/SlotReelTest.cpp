@@ -24,8 +24,8 @@ class SlotReel : public gametest::ScreenFixture {
   wheelLayer* makeReel(float spinTime) {
     auto reel = engine::createNode<wheelLayer>();
     for (int p = 0; p < 10; ++p)
-      reel->strip.push_back(engine::make<shapeItem>(9 - p, "item1" + std::to_string(10 - p) + ".png",
-                                                    std::vector<slot::winCount>{}));
+      reel->strip.push_back(
+          engine::make<shapeItem>(9 - p, "item1" + std::to_string(10 - p) + ".png", std::vector<slot::winCount>{}));
     EXPECT_TRUE(reel->cardScreenLayer(136, 159, 136));
     reel->spinTime = spinTime;
     scene_->addChild(reel.get());

@@ -20,7 +20,7 @@ TEST(SlotRun, ASpinTakesTheStakeStopsAfterItsTimeAndGivesTheControlsBack) {
   // Two lines at bet 2 (stake 4); the dumps: before, just after Spin, just
   // before the reels' 1.25 s are over, and after they stopped.
   ASSERT_EQ(game.run("wait 1.5\ntap 309 1110\ntap 491 1110\nwait 0.3\ndump\ntap 673 1110\nframes 1\ndump\n"
-                "frames 72\ndump\nframes 5\ndump\nquit\n"),
+                     "frames 72\ndump\nframes 5\ndump\nquit\n"),
             0)
       << game.errors();
   ASSERT_EQ(game.states().size(), 4u) << game.errors();

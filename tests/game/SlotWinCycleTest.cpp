@@ -59,9 +59,8 @@ TEST_F(SlotWinCycle, ALineWinPaysTimesTheBetRollsUpAndBlinksItsLine) {
     if (shapes(line) != seen.back()) seen.push_back(shapes(line));
   }
   const size_t framed = kFullLine + 2 * kFramedCell;
-  EXPECT_EQ(seen, (std::vector<size_t>{kResting, kResting + framed, kResting + 2 * framed, kResting,
-                                       kResting + framed, kResting, kResting + framed, kResting,
-                                       kResting + kFullLine}));
+  EXPECT_EQ(seen, (std::vector<size_t>{kResting, kResting + framed, kResting + 2 * framed, kResting, kResting + framed,
+                                       kResting, kResting + framed, kResting, kResting + kFullLine}));
   tapSpin();
   EXPECT_EQ(shapes(line), kResting);
   EXPECT_TRUE(line.winningCells.empty());

@@ -30,7 +30,8 @@ class SoundTest : public gametest::ScreenFixture {
   // "event file" for each request made since the last call.
   static std::vector<std::string> played() {
     std::vector<std::string> events;
-    for (const auto& entry : audio()->history()) events.push_back(entry.event + (entry.file.empty() ? "" : " " + entry.file));
+    for (const auto& entry : audio()->history())
+      events.push_back(entry.event + (entry.file.empty() ? "" : " " + entry.file));
     audio()->clearHistory();
     return events;
   }
@@ -42,9 +43,9 @@ TEST_F(SoundTest, EffectsNeedSoundAndEffectsTheSpinSoundNeedsSoundAndMusic) {
     bool effectPlays, spinPlays;
   };
   const Case cases[] = {
-      {true, true, true, true, true},      {true, true, false, true, false},  {true, false, true, false, true},
-      {true, false, false, false, false},  {false, true, true, false, false}, {false, true, false, false, false},
-      {false, false, true, false, false},  {false, false, false, false, false},
+      {true, true, true, true, true},     {true, true, false, true, false},    {true, false, true, false, true},
+      {true, false, false, false, false}, {false, true, true, false, false},   {false, true, false, false, false},
+      {false, false, true, false, false}, {false, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "sound " << c.sound << " effect " << c.effect << " music " << c.music);
@@ -64,8 +65,8 @@ TEST_F(SoundTest, EffectNamesMapToTheirFilesAndAnyOtherNameToTheMenuClick) {
     const char* file;
   };
   const Case cases[] = {
-      {"menu", "sfx/menu_option.mp3"}, {"bet", "sfx/bet.mp3"},          {"coinfall", "sfx/coinso2.wav"},
-      {"bonus", "sfx/bonus_hole.mp3"}, {"cashreg", "sfx/cashreg.wav"},  {"spin", "sfx/spin2.wav"},
+      {"menu", "sfx/menu_option.mp3"}, {"bet", "sfx/bet.mp3"},         {"coinfall", "sfx/coinso2.wav"},
+      {"bonus", "sfx/bonus_hole.mp3"}, {"cashreg", "sfx/cashreg.wav"}, {"spin", "sfx/spin2.wav"},
       {"Bet", "sfx/menu_option.mp3"},  {"win", "sfx/menu_option.mp3"}, {"", "sfx/menu_option.mp3"},
   };
   for (const Case& c : cases) {

@@ -16,9 +16,9 @@ TEST(WinSound, FollowsTheTotalAndTheAwards) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {0, false, false, nullptr},     {0, true, false, "coinfall"},   {1, false, false, "bonus"},
-      {1000, false, false, "bonus"},  {1001, false, false, "cashreg"}, {2499, false, false, "cashreg"},
-      {2500, false, false, "coinfall"}, {5, true, false, "coinfall"},  {1600, false, true, "coinfall"},
+      {0, false, false, nullptr},       {0, true, false, "coinfall"},    {1, false, false, "bonus"},
+      {1000, false, false, "bonus"},    {1001, false, false, "cashreg"}, {2499, false, false, "cashreg"},
+      {2500, false, false, "coinfall"}, {5, true, false, "coinfall"},    {1600, false, true, "coinfall"},
   };
   for (const Case& c : cases) {
     SpinResult spin;

@@ -50,9 +50,15 @@ TEST_F(StartScreensTest, ScriptedCreditsTakeOnlyAWholeNumberInRange) {
     bool taken;
     double credits;
   };
-  const Case cases[] = {{"5000", true, 5000},   {"0", true, 0},         {"1000000000000", true, 1e12},
-                        {"1000000000001", false, 0}, {"-5", false, 0},  {"12.5", false, 0},
-                        {"", false, 0},         {"5k", false, 0},       {"99999999999999999999", false, 0}};
+  const Case cases[] = {{"5000", true, 5000},
+                        {"0", true, 0},
+                        {"1000000000000", true, 1e12},
+                        {"1000000000001", false, 0},
+                        {"-5", false, 0},
+                        {"12.5", false, 0},
+                        {"", false, 0},
+                        {"5k", false, 0},
+                        {"99999999999999999999", false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     gameData::getData()->score = 77;

@@ -23,18 +23,18 @@ TEST(FirstScreenChoice, CrossPromotionOnlyWithAdsPicturesAndAConsentOtherThanZer
     FirstScreen expected;
   };
   const Case cases[] = {
-      {false, false, "0", FirstScreen::Splash},          {false, false, "1", FirstScreen::Splash},
-      {false, false, "00", FirstScreen::Splash},         {false, false, "", FirstScreen::Splash},
-      {false, true, "0", FirstScreen::Splash},           {false, true, "1", FirstScreen::Splash},
-      {false, true, "00", FirstScreen::Splash},          {false, true, "", FirstScreen::Splash},
-      {true, false, "0", FirstScreen::Splash},           {true, false, "1", FirstScreen::Splash},
-      {true, false, "00", FirstScreen::Splash},          {true, false, "", FirstScreen::Splash},
-      {true, true, "0", FirstScreen::Splash},            {true, true, "1", FirstScreen::CrossPromotion},
-      {true, true, "00", FirstScreen::CrossPromotion},   {true, true, "", FirstScreen::CrossPromotion},
+      {false, false, "0", FirstScreen::Splash},        {false, false, "1", FirstScreen::Splash},
+      {false, false, "00", FirstScreen::Splash},       {false, false, "", FirstScreen::Splash},
+      {false, true, "0", FirstScreen::Splash},         {false, true, "1", FirstScreen::Splash},
+      {false, true, "00", FirstScreen::Splash},        {false, true, "", FirstScreen::Splash},
+      {true, false, "0", FirstScreen::Splash},         {true, false, "1", FirstScreen::Splash},
+      {true, false, "00", FirstScreen::Splash},        {true, false, "", FirstScreen::Splash},
+      {true, true, "0", FirstScreen::Splash},          {true, true, "1", FirstScreen::CrossPromotion},
+      {true, true, "00", FirstScreen::CrossPromotion}, {true, true, "", FirstScreen::CrossPromotion},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "ads " << c.adSupported << ", pictures " << c.picturesPresent
-                                    << ", consent \"" << c.consent << "\"");
+    SCOPED_TRACE(testing::Message() << "ads " << c.adSupported << ", pictures " << c.picturesPresent << ", consent \""
+                                    << c.consent << "\"");
     std::vector<std::string> asked;
     const FirstScreen chosen = chooseFirstScreen(
         c.adSupported,

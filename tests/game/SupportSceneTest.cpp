@@ -18,9 +18,9 @@ constexpr engine::Color4B kGreen(0, 128, 0, 255);
 class SupportSceneTest : public gametest::OnlineFixture {
  protected:
   SupportSceneTest() {
-    for (const char* name : {"bg.png", "header.png", "board.png", "popupheader.png", "liststripe1.png",
-                             "liststripe2.png", "supportedit.png", "button1.png", "button3.png", "buttonfocus1.png",
-                             "buttondisabled1.png"})
+    for (const char* name :
+         {"bg.png", "header.png", "board.png", "popupheader.png", "liststripe1.png", "liststripe2.png",
+          "supportedit.png", "button1.png", "button3.png", "buttonfocus1.png", "buttondisabled1.png"})
       image(std::string("leaderboard/") + name, 160, 85);
     auto root = engine::Scene::create();
     run(root.get());
@@ -139,8 +139,7 @@ TEST_F(SupportSceneTest, RequestsCarryTheirMembersInOrder) {
   support->sendMessageCallback(nullptr);
   ASSERT_EQ(sent("messagepost").size(), 1u);
   EXPECT_EQ(sent("messagepost")[0].path, "/Message.svc/Rest/message");
-  EXPECT_EQ(sent("messagepost")[0].body,
-            R"({"game":"967390","pid":"pid-7","message":"Say \"hi\"","type":2,"thid":0})");
+  EXPECT_EQ(sent("messagepost")[0].body, R"({"game":"967390","pid":"pid-7","message":"Say \"hi\"","type":2,"thid":0})");
   EXPECT_EQ(support->messageBox->getText(), "Say \"hi\"") << "the box keeps its text";
 
   support->forumCallback(nullptr);

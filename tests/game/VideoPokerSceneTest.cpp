@@ -201,7 +201,8 @@ TEST_F(VideoPokerTest, ADealTheCreditsCannotCoverIsRefusedAndCreditsNeverGoNegat
     bool betMax;
     bool dealt;
   };
-  const Case cases[] = {{0, false, false}, {19, false, false}, {20, false, true}, {99.5, true, false}, {100, true, true}};
+  const Case cases[] = {
+      {0, false, false}, {19, false, false}, {20, false, true}, {99.5, true, false}, {100, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "credits " << c.credits << (c.betMax ? ", bet 100" : ", bet 20"));
     gameData::getData()->score = c.credits;
@@ -268,7 +269,8 @@ TEST_F(VideoPokerTest, RankAndCreditsNotificationsReachTheirLabels) {
   const auto texts = [this] {
     std::vector<std::string> all;
     for (const auto& child : poker_->getChildren())
-      if (const auto* digits = dynamic_cast<const engine::LabelBMFont*>(child.get())) all.push_back(digits->getString());
+      if (const auto* digits = dynamic_cast<const engine::LabelBMFont*>(child.get()))
+        all.push_back(digits->getString());
     return all;
   }();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "777"), texts.end());
@@ -291,7 +293,8 @@ TEST_F(VideoPokerTest, AStoredCardBackWithoutAPictureFallsBackToTheFirst) {
     director()->popScene();
     frames(1);
     open();
-    const std::string expected = "videopoker/cardback" + std::to_string(design >= 0 && design < 4 ? design + 1 : 1) + ".png";
+    const std::string expected = "videopoker/cardback" + std::to_string(design >= 0 && design < 4 ? design + 1 : 1) +
+                                 ".png";
     int backs = 0;
     std::function<void(const engine::Node&)> count = [&](const engine::Node& node) {
       if (const auto* button = dynamic_cast<const engine::MenuItemImage*>(&node)) {

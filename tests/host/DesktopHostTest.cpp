@@ -17,12 +17,12 @@
 #include "desktop/JvmLauncher.h"
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/GameThread.h"
-#include "game/host/jni/HostNatives.h"
 #include "game/host/JavaInvoke.h"
-#include "tests/host/HostTestSupport.h"
-#include "tests/host/LoopbackServer.h"
+#include "game/host/jni/HostNatives.h"
 #include "server/auth/FieldCipher.h"
+#include "tests/host/HostTestSupport.h"
 #include "tests/host/KeyTexts.h"
+#include "tests/host/LoopbackServer.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ class DesktopHost : public ::testing::Test {
   // Asks for the network status; the host posts one "networkconnection" answer.
   void expectNetworkStatus(const std::string& answer) {
     engine::NotificationCenter::instance().addObserver(
-        this,
-        [this](engine::Ref* object) { networkAnswers.push_back(static_cast<engine::TextRef*>(object)->text()); },
+        this, [this](engine::Ref* object) { networkAnswers.push_back(static_cast<engine::TextRef*>(object)->text()); },
         "networkconnection");
     EXPECT_TRUE(javaInvoke::getNetworkStatus());
     ASSERT_TRUE(pumpUntil([this] { return !networkAnswers.empty(); }));
@@ -248,7 +247,8 @@ TEST_F(Cipher, KeyTextsAre88Characters) {
 
 TEST_F(Cipher, ServerOpensWhatTheHostSealed) {
   ornaly::auth::FieldCipher gameSide{keyText(gameKeys.secretKey), ""};
-  for (std::string plain : {std::string("player@example.org"), std::string("p\xc3\xa4ss \xf0\x9f\x98\x80"), std::string()}) {
+  for (std::string plain :
+       {std::string("player@example.org"), std::string("p\xc3\xa4ss \xf0\x9f\x98\x80"), std::string()}) {
     std::string sealed = javaInvoke::Encrypt(plain, modulus, delement);
     ASSERT_FALSE(sealed.empty());
     EXPECT_EQ(server.open(sealed), plain);
@@ -270,9 +270,9 @@ TEST_F(Cipher, ForgedTextsAndBadKeysGiveTheEmptyText) {
   tampered[60] = tampered[60] == 'A' ? 'B' : 'A';
   EXPECT_EQ(javaInvoke::Decrypt(tampered, modulus, delement), "");
   EXPECT_EQ(javaInvoke::Decrypt(sealed.substr(0, 40), modulus, delement), "");
-  EXPECT_EQ(javaInvoke::Decrypt(*ornaly::auth::FieldCipher::sealTo("secret", serverKeys.publicKey.data()), modulus,
-                                delement),
-            "");
+  EXPECT_EQ(
+      javaInvoke::Decrypt(*ornaly::auth::FieldCipher::sealTo("secret", serverKeys.publicKey.data()), modulus, delement),
+      "");
   EXPECT_EQ(javaInvoke::Decrypt("not base64 at all!", modulus, delement), "");
   EXPECT_EQ(javaInvoke::Decrypt("", modulus, delement), "");
   EXPECT_EQ(javaInvoke::Encrypt("x", "short", delement), "");
@@ -285,15 +285,16 @@ TEST_F(Cipher, ForgedTextsAndBadKeysGiveTheEmptyText) {
 
 // The deployment key tool's lines, as an operator would paste them.
 std::map<std::string, std::string> hostKeysLines(const std::string& arguments) {
-  std::string command = std::string(desktop::defaultJavaHome()) + "/bin/java -cp " ORNALY_HOST_JAR " com.kv.oy.HostKeys " +
-                        arguments + " 2>&1";
+  std::string command = std::string(desktop::defaultJavaHome()) +
+                        "/bin/java -cp " ORNALY_HOST_JAR " com.kv.oy.HostKeys " + arguments + " 2>&1";
   std::map<std::string, std::string> lines;
   FILE* pipe = popen(command.c_str(), "r");
   char line[512];
   while (pipe && std::fgets(line, sizeof line, pipe)) {
     std::string text = line;
     auto equals = text.find(" = ");
-    if (equals != std::string::npos) lines[text.substr(0, equals)] = text.substr(equals + 3, text.find('\n') - equals - 3);
+    if (equals != std::string::npos)
+      lines[text.substr(0, equals)] = text.substr(equals + 3, text.find('\n') - equals - 3);
   }
   if (pipe) pclose(pipe);
   return lines;

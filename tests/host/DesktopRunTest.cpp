@@ -47,11 +47,12 @@ TEST(DesktopRun, PrintsDebugLinesOnlyWhenAskedFor) {
   for (const Case& c : cases) {
     const std::string folder = privateFolder();
     std::ofstream(folder + "/script.txt") << kOneSpin;
-    const std::string output = runToOutput(std::string("env -u ORNALY_LOG ") + c.environment + " " ORNALY_EXECUTABLE
-                                           " --headless --data-dir " + folder + " --script " + folder +
-                                           "/script.txt " + c.extra);
+    const std::string output = runToOutput(std::string("env -u ORNALY_LOG ") + c.environment +
+                                           " " ORNALY_EXECUTABLE " --headless --data-dir " + folder + " --script " +
+                                           folder + "/script.txt " + c.extra);
     EXPECT_EQ(output.find("D/") != std::string::npos, c.debug) << c.name << ":\n" << output;
-    EXPECT_EQ(output.find("I/JvmLauncher: Java host started") != std::string::npos, c.info) << c.name << ":\n" << output;
+    EXPECT_EQ(output.find("I/JvmLauncher: Java host started") != std::string::npos, c.info) << c.name << ":\n"
+                                                                                            << output;
   }
 }
 
@@ -82,16 +83,20 @@ TEST(DesktopRun, SpaceAndReturnPressTheMainActionButNotWhileItIsDisabled) {
   const std::string folder = privateFolder();
   std::ofstream(folder + "/script.txt") << "wait 2\nkey space\nframes 5\ndump " + folder +
                                                "/spinning.json\n"
-                                               "key space\nkey return\nframes 1\ndump " + folder +
+                                               "key space\nkey return\nframes 1\ndump " +
+                                               folder +
                                                "/again.json\n"
-                                               "wait 4\nkey return\nframes 5\ndump " + folder + "/second.json\nquit\n";
+                                               "wait 4\nkey return\nframes 5\ndump " +
+                                               folder + "/second.json\nquit\n";
   runToOutput(ORNALY_EXECUTABLE " --headless --data-dir " + folder + " --script " + folder + "/script.txt");
   const std::string spinning = stateOf(folder + "/spinning.json");
   EXPECT_NE(spinning.find("\"games\":1.0,"), std::string::npos) << spinning;
   EXPECT_NE(spinning.find("\"spinning\":true"), std::string::npos) << spinning;
   // Spin is disabled while the reels turn: the keys start no second spin.
-  EXPECT_NE(stateOf(folder + "/again.json").find("\"games\":1.0,"), std::string::npos) << stateOf(folder + "/again.json");
-  EXPECT_NE(stateOf(folder + "/second.json").find("\"games\":2.0,"), std::string::npos) << stateOf(folder + "/second.json");
+  EXPECT_NE(stateOf(folder + "/again.json").find("\"games\":1.0,"), std::string::npos)
+      << stateOf(folder + "/again.json");
+  EXPECT_NE(stateOf(folder + "/second.json").find("\"games\":2.0,"), std::string::npos)
+      << stateOf(folder + "/second.json");
 
   // Video poker: Space deals.
   std::ofstream(folder + "/poker.txt") << "wait 2\nkey space\nwait 2\ndump " + folder + "/dealt.json\nquit\n";
@@ -141,8 +146,8 @@ TEST(DesktopRun, StopsWithinAFrameOnSigtermOrCtrlCAndSaves) {
     const std::string after = folder + "/after.json";
     std::ofstream(folder + "/check.txt") << "wait 2\ndump " + after + "\nquit\n";
     runToOutput(ORNALY_EXECUTABLE " --headless --data-dir " + folder + " --script " + folder + "/check.txt");
-    EXPECT_NE(readFile(after).find("\"games\":1.0,"), std::string::npos) << "signal " << signal << ": "
-                                                                       << readFile(after).substr(0, 300);
+    EXPECT_NE(readFile(after).find("\"games\":1.0,"), std::string::npos)
+        << "signal " << signal << ": " << readFile(after).substr(0, 300);
   }
 }
 

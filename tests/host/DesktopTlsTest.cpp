@@ -8,17 +8,17 @@
 
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/GameThread.h"
-#include "game/host/jni/HostNatives.h"
 #include "game/host/JavaInvoke.h"
+#include "game/host/jni/HostNatives.h"
 #include "game/host/jni/JniText.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/LoopbackServer.h"
 
 namespace {
 
-const std::vector<std::string> kTrustTestCertificates = {
-    "-Djavax.net.ssl.trustStore=" ORNALY_TLS_DIR "/trust.p12", "-Djavax.net.ssl.trustStorePassword=changeit",
-    "-Djavax.net.ssl.trustStoreType=PKCS12"};
+const std::vector<std::string> kTrustTestCertificates = {"-Djavax.net.ssl.trustStore=" ORNALY_TLS_DIR "/trust.p12",
+                                                         "-Djavax.net.ssl.trustStorePassword=changeit",
+                                                         "-Djavax.net.ssl.trustStoreType=PKCS12"};
 
 class DesktopTls : public ::testing::Test {
  protected:

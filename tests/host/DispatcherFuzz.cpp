@@ -4,16 +4,16 @@
 #include <iterator>
 
 #include "engine/runtime/Director.h"
+#include "game/host/Host.h"
 #include "game/host/HostCallbacks.h"
 #include "game/online/LeaderboardScene.h"
 #include "game/online/LoginDialog.h"
-#include "game/host/Host.h"
 #include "game/online/ScoreService.h"
 
 namespace {
 
-constexpr const char* kCommands[] = {"devkey", "myrank", "topscores", "richest", "profile",
-                                     "login",  "pwdreset", "account", "updateprofile", "backup"};
+constexpr const char* kCommands[] = {"devkey", "myrank",   "topscores", "richest",       "profile",
+                                     "login",  "pwdreset", "account",   "updateprofile", "backup"};
 
 // Sends and records nothing (a fuzz run makes requests by the million); the
 // cipher marks what it sealed.
@@ -49,8 +49,8 @@ struct OnlineScreens {
         if (!known) extra.push_back(form);
       }
     for (engine::Node* form : extra) form->removeFromParent();
-    for (int32_t action : {LoginDialog::kLogin, LoginDialog::kProfileLogin, LoginDialog::kRecover,
-                           LoginDialog::kSignup, LoginDialog::kProfileShown, LoginDialog::kProfileUpdate}) {
+    for (int32_t action : {LoginDialog::kLogin, LoginDialog::kProfileLogin, LoginDialog::kRecover, LoginDialog::kSignup,
+                           LoginDialog::kProfileShown, LoginDialog::kProfileUpdate}) {
       engine::Ptr<LoginDialog>& form = forms[action];
       if (!form || !form->getParent()) {
         form = LoginDialog::create();

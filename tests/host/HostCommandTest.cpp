@@ -40,8 +40,8 @@ class HostCommand : public ::testing::Test {
 TEST_F(HostCommand, LoginResultWritesTheRecordAndSavesItBeforePosting) {
   gameData* record = gameData::getData();
   std::string seenUid;
-  engine::NotificationCenter::instance().addObserver(this, [&](engine::Ref*) { seenUid = record->uid; },
-                                                     "userloggedin");
+  engine::NotificationCenter::instance().addObserver(
+      this, [&](engine::Ref*) { seenUid = record->uid; }, "userloggedin");
   LogCapture log;
   ASSERT_TRUE(deliver("ApiLoginResult", {"player7", "Secret-pw-55", "pid-9", "1"}));
   EXPECT_EQ(seenUid, "player7");
@@ -64,15 +64,17 @@ TEST_F(HostCommand, EveryCallbackByName) {
   EXPECT_TRUE(deliver("ApiRankUpdate", {"3"}));
   EXPECT_TRUE(deliver("ApiNetworkConnect", {"0"}));
   EXPECT_TRUE(deliver("ApiStartChallenge", {}));
-  for (const char* ignored : {"ApiOnBackup", "ApiScoreRestore", "ApiScoreUpdate", "ApiCoinUpdate", "ApiMiniGameDisabled"})
+  for (const char* ignored :
+       {"ApiOnBackup", "ApiScoreRestore", "ApiScoreUpdate", "ApiCoinUpdate", "ApiMiniGameDisabled"})
     EXPECT_TRUE(deliver(ignored, {"1"})) << ignored;
   EXPECT_EQ(events, (std::vector<std::string>{R"(httpresponse={"data":"{\"status\": \"success\"}","command":"devkey"})",
-                                              R"(httpresponse={"data":"","command":"devkey"})", "rankupdate=3", "networkconnection=0", "challengestart"}));
+                                              R"(httpresponse={"data":"","command":"devkey"})", "rankupdate=3",
+                                              "networkconnection=0", "challengestart"}));
 }
 
 TEST_F(HostCommand, NamesWithOrWithoutPrefixAndInAnyCase) {
-  for (const char* name : {"ApiRankUpdate", "Java_com_kv_oy_FSAds_ApiRankUpdate", "apirankupdate", "rankupdate",
-                           "RankUpdate"})
+  for (const char* name :
+       {"ApiRankUpdate", "Java_com_kv_oy_FSAds_ApiRankUpdate", "apirankupdate", "rankupdate", "RankUpdate"})
     EXPECT_TRUE(deliver(name, {"4"})) << name;
   EXPECT_TRUE(deliver("httpresponse", {"devkey", "{}"}));
   EXPECT_EQ(events.size(), 6u);

@@ -41,8 +41,8 @@ bool useVm(const std::string& classPath, const std::string& server = {},
 // The data folder handed to the VM's host.
 const std::string& vmDataFolder();
 
-#define REQUIRE_VM(...)                                                            \
-  do {                                                                             \
+#define REQUIRE_VM(...)                                                       \
+  do {                                                                        \
     if (!useVm(__VA_ARGS__)) GTEST_SKIP() << "needs a VM of its own process"; \
   } while (0)
 

@@ -41,8 +41,9 @@ CommandRun runCommand(const std::string& command) {
 constexpr const char* kStrayEnvironment = "ORNALY_CREDENTIAL=stray ORNALY_MODULUS=stray ORNALY_DELEMENT=stray ";
 
 std::string localServer(const std::string& state, const std::string& port) {
-  return std::string(kStrayEnvironment) + ORNALY_SOURCE_DIR "/scripts/local-server --server " ORNALY_SERVER_EXECUTABLE
-         " --state " + state + " --port " + port + " -- ";
+  return std::string(kStrayEnvironment) +
+         ORNALY_SOURCE_DIR "/scripts/local-server --server " ORNALY_SERVER_EXECUTABLE " --state " + state + " --port " +
+         port + " -- ";
 }
 
 // The headless game on a fresh device (data folder) against the local server.
@@ -70,7 +71,8 @@ std::string signUpScript(const std::string& dump) {
          "tap 400 735\ntype secret77\n"
          "tap 400 805\ntype local@example.org\n"
          "tap 276 904\nsleep 2\nframes 5\n"
-         "dump " + dump + "\nquit\n";
+         "dump " +
+         dump + "\nquit\n";
 }
 
 std::string logInScript(const std::string& dump) {
@@ -78,7 +80,8 @@ std::string logInScript(const std::string& dump) {
          "tap 400 620\ntype local1\n"
          "tap 400 700\ntype secret77\n"
          "tap 250 864\nsleep 2\nframes 5\n"
-         "dump " + dump + "\nquit\n";
+         "dump " +
+         dump + "\nquit\n";
 }
 
 // The value of one "key = value" line of the key file.
@@ -127,9 +130,9 @@ TEST(LocalServerScript, AnAccountMadeInOneRunLogsInTheNextWithTheKeptKeys) {
 TEST(LocalServerScript, GivesTheCommandItsSettingsAndStatusAndRefusesATakenPort) {
   std::string state = privateFolder() + "/state";
   CommandRun run = runCommand(localServer(state, "0") +
-                       "sh -c 'case $ORNALY_SERVER in http://127.0.0.1:*) ;; *) exit 1;; esac; "
-                       "test ${#ORNALY_MODULUS} = 88 && test ${#ORNALY_DELEMENT} = 88 && "
-                       "test \"$ORNALY_CREDENTIAL\" != stray && exit 7'");
+                              "sh -c 'case $ORNALY_SERVER in http://127.0.0.1:*) ;; *) exit 1;; esac; "
+                              "test ${#ORNALY_MODULUS} = 88 && test ${#ORNALY_DELEMENT} = 88 && "
+                              "test \"$ORNALY_CREDENTIAL\" != stray && exit 7'");
   EXPECT_EQ(run.status, 7) << run.output;
 
   int taken = socket(AF_INET, SOCK_STREAM, 0);

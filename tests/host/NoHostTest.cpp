@@ -5,8 +5,8 @@
 #include "desktop/JvmLauncher.h"
 #include "engine/platform/JavaBridge.h"
 #include "game/host/GameThread.h"
-#include "game/host/jni/HostNatives.h"
 #include "game/host/JavaInvoke.h"
+#include "game/host/jni/HostNatives.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/OutgoingCases.h"
 

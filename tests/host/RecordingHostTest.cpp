@@ -3,13 +3,13 @@
 
 #include <thread>
 
-#include "engine/runtime/Director.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/NotificationCenter.h"
+#include "engine/runtime/Director.h"
 #include "game/host/GameThread.h"
-#include "game/host/jni/HostNatives.h"
 #include "game/host/HostRecord.h"
 #include "game/host/JavaInvoke.h"
+#include "game/host/jni/HostNatives.h"
 #include "game/host/jni/JniText.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/OutgoingCases.h"
@@ -73,10 +73,16 @@ TEST_F(RecordingHost, ThrowingHostGivesDefaultsAndLeavesNoPendingException) {
 
 TEST_F(RecordingHost, TextsSurviveOutsideTheBasicPlane) {
   // U+1F600 and U+00E9 reach the host as single code points, not as modified UTF-8 halves.
-  EXPECT_EQ(javaInvoke::Encrypt("\xf0\x9f\x98\x80\xc3\xa9" "A", "k", "k"), "1f600 e9 41");
+  EXPECT_EQ(javaInvoke::Encrypt("\xf0\x9f\x98\x80\xc3\xa9"
+                                "A",
+                                "k", "k"),
+            "1f600 e9 41");
   EXPECT_EQ(javaInvoke::Decrypt("x", "k", "k"), "d\xc3\xa9\xf0\x9f\x98\x80");
   // Malformed UTF-8 becomes U+FFFD rather than breaking the call.
-  EXPECT_EQ(javaInvoke::Encrypt("a\xff" "b", "k", "k"), "61 fffd 62");
+  EXPECT_EQ(javaInvoke::Encrypt("a\xff"
+                                "b",
+                                "k", "k"),
+            "61 fffd 62");
 }
 
 TEST_F(RecordingHost, MethodRecordForCallersThatCallThemselves) {

@@ -16,9 +16,7 @@
 
 namespace {
 
-bool isValidUtf8(const std::string& text) {
-  return hostbridge::utf16ToUtf8(hostbridge::utf8ToUtf16(text)) == text;
-}
+bool isValidUtf8(const std::string& text) { return hostbridge::utf16ToUtf8(hostbridge::utf8ToUtf16(text)) == text; }
 
 }  // namespace
 
@@ -135,8 +133,12 @@ std::string ResponseInputs::next() {
     size_t at = text.empty() ? 0 : random_() % (text.size() + 1);
     switch (random_() % 4) {
       case 0: text.insert(at, 1, static_cast<char>(byte(random_))); break;
-      case 1: if (at < text.size()) text.erase(at, 1 + random_() % 8); break;
-      case 2: if (at < text.size()) text[at] = static_cast<char>(byte(random_)); break;
+      case 1:
+        if (at < text.size()) text.erase(at, 1 + random_() % 8);
+        break;
+      case 2:
+        if (at < text.size()) text[at] = static_cast<char>(byte(random_));
+        break;
       default: text.insert(at, seeds[random_() % seeds.size()].substr(0, random_() % 24)); break;
     }
   }

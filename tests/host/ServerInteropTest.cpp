@@ -17,8 +17,8 @@
 
 #include "engine/platform/NotificationCenter.h"
 #include "game/host/GameThread.h"
-#include "game/host/jni/HostNatives.h"
 #include "game/host/JavaInvoke.h"
+#include "game/host/jni/HostNatives.h"
 #include "game/online/JSONX.h"
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/KeyTexts.h"
@@ -56,7 +56,8 @@ class ServerProcess {
     if (lines && std::fgets(line, sizeof line, lines)) {
       std::string text = line;
       auto colon = text.rfind(':');
-      if (text.rfind("listening on ", 0) == 0 && colon != std::string::npos) port_ = std::atoi(text.c_str() + colon + 1);
+      if (text.rfind("listening on ", 0) == 0 && colon != std::string::npos)
+        port_ = std::atoi(text.c_str() + colon + 1);
     }
     if (lines) std::fclose(lines);
   }

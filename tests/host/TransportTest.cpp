@@ -27,8 +27,7 @@ TEST(JSONX, MembersKeepOrderTypesAndDuplicates) {
   json.addfloat("whole", 1234.0f);
   json.addfloat("tenth", 0.1f);
   json.add("game", "again");
-  EXPECT_EQ(json.getJSON(),
-            R"({"game":"orvane","n":-1,"whole":1234.0,"tenth":0.10000000149011612,"game":"again"})");
+  EXPECT_EQ(json.getJSON(), R"({"game":"orvane","n":-1,"whole":1234.0,"tenth":0.10000000149011612,"game":"again"})");
 }
 
 TEST(JSONX, EmptyObjectAndEscapes) {
@@ -55,9 +54,14 @@ struct Base64Case {
 };
 
 TEST(Base64, EncodesAndDecodesRfc4648Vectors) {
-  const std::vector<Base64Case> cases = {{"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
-                                         {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
-                                         {"foobar", "Zm9vYmFy"}, {std::string("\0\xff\xfe", 3), "AP/+"}};
+  const std::vector<Base64Case> cases = {{"", ""},
+                                         {"f", "Zg=="},
+                                         {"fo", "Zm8="},
+                                         {"foo", "Zm9v"},
+                                         {"foob", "Zm9vYg=="},
+                                         {"fooba", "Zm9vYmE="},
+                                         {"foobar", "Zm9vYmFy"},
+                                         {std::string("\0\xff\xfe", 3), "AP/+"}};
   for (const auto& c : cases) {
     EXPECT_EQ(base64::base64_encode(reinterpret_cast<const unsigned char*>(c.bytes.data()),
                                     static_cast<uint32_t>(c.bytes.size())),
@@ -69,11 +73,11 @@ TEST(Base64, EncodesAndDecodesRfc4648Vectors) {
 
 TEST(Base64, DecodeStopsAtPaddingOrForeignCharacter) {
   const std::vector<Base64Case> cases = {
-      {"f", "Zg=trailing"},        // stops at "="
-      {"f", "Zg ZZZZ"},            // third character is a space: one byte
-      {"foo", "Zm9vY"},            // a single left-over character yields nothing
-      {"foo", "Zm9v\nYmFy"},       // a line break ends the text
-      {"fo", "Zm8"},               // partial group of three without padding
+      {"f", "Zg=trailing"},   // stops at "="
+      {"f", "Zg ZZZZ"},       // third character is a space: one byte
+      {"foo", "Zm9vY"},       // a single left-over character yields nothing
+      {"foo", "Zm9v\nYmFy"},  // a line break ends the text
+      {"fo", "Zm8"},          // partial group of three without padding
       {"", "*Zm9v"},
   };
   for (const auto& c : cases) EXPECT_EQ(base64::base64_decode(c.text), c.bytes) << c.text;
@@ -102,7 +106,7 @@ TEST(ReplaceAll, ReplacesEveryOccurrenceWithoutRescanning) {
       {"x y  z", " ", "", "xyz"},
       {"abcabc", "bc", "-", "a-a-"},
       {"none", "q", "r", "none"},
-      {"keep", "", "zz", "keep"},    // an empty pattern leaves the text alone
+      {"keep", "", "zz", "keep"},  // an empty pattern leaves the text alone
       {"", "a", "b", ""},
   };
   for (const auto& c : cases) {
@@ -232,8 +236,8 @@ TEST(HostSettings, FileThenEnvironmentThenCommandLine) {
     conf << "# deployment\nserver = http://file.example:1\ncredential=fromfile\n  modulus = M  \n"
          << "delement = D\njvm_heap_mb = 96\nbogus = 1\nno equals sign\n";
   }
-  std::filesystem::permissions(folder + "/ornaly.conf", std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_write);
+  std::filesystem::permissions(folder + "/ornaly.conf",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   unsetenv("ORNALY_SERVER");
   unsetenv("ORNALY_MODULUS");
   setenv("ORNALY_CREDENTIAL", "fromenv", 1);

@@ -22,15 +22,23 @@ TEST(BadInput, EveryRouteRefusesMalformedBodiesWithoutStoring) {
   TestServer server;
   server.createAccount("annie", "secret1", "ann@example.org");
   Counts before = counts(server, "annie");
-  const char* paths[] = {"/Score.svc/Rest/devid",     "/Score.svc/Rest/myrank",       "/Score.svc/Rest/topscores",
-                         "/users.svc/Rest/richest",   "/Score.svc/Rest/score",        "/Score.svc/Rest/backup",
-                         "/Score.svc/Rest/activate",  "/Score.svc/Rest/restore",      "/users.svc/Rest/coins",
-                         "/users.svc/Rest/credits",   "/users.svc/Rest/valid1",       "/users.svc/Rest/password1",
-                         "/users.svc/Rest/account1",  "/users.svc/Rest/profile1",     "/users.svc/Rest/updateprofile1",
+  const char* paths[] = {"/Score.svc/Rest/devid",      "/Score.svc/Rest/myrank",   "/Score.svc/Rest/topscores",
+                         "/users.svc/Rest/richest",    "/Score.svc/Rest/score",    "/Score.svc/Rest/backup",
+                         "/Score.svc/Rest/activate",   "/Score.svc/Rest/restore",  "/users.svc/Rest/coins",
+                         "/users.svc/Rest/credits",    "/users.svc/Rest/valid1",   "/users.svc/Rest/password1",
+                         "/users.svc/Rest/account1",   "/users.svc/Rest/profile1", "/users.svc/Rest/updateprofile1",
                          "/Message.svc/Rest/messages", "/Message.svc/Rest/message"};
   const char* bodies[] = {
-      "",        "{",           "[]",          "\"text\"",   "42",          "null",
-      "{}",      "{\"game\":}", "{\"a\":1}}",  "{\"game\":\"orvane\"} x",
+      "",
+      "{",
+      "[]",
+      "\"text\"",
+      "42",
+      "null",
+      "{}",
+      "{\"game\":}",
+      "{\"a\":1}}",
+      "{\"game\":\"orvane\"} x",
       R"({"game":1,"did":2,"pid":3,"uid":4,"pass":5,"email":6,"name":7,"crd":8,"op":"1","type":"1","message":9})",
       R"({"game":null,"did":null,"pid":[],"uid":{},"pass":true,"email":1.5,"count":"10","index":-1})",
   };
@@ -58,7 +66,8 @@ TEST(BadInput, CredentialPathMethodAndSizeAreCheckedFirst) {
       {gameRequest("/Score.svc/Rest/devid", body, std::string(kCredential) + "x"), 401},
       {"POST /Score.svc/Rest/devid HTTP/1.1\r\nHost: x\r\nContent-Length: 17\r\n\r\n" + body, 401},
       {"POST /Score.svc/Rest/devid HTTP/1.1\r\nKelvoraAuth: " + std::string(kCredential) +
-           "\r\nHost: x\r\nContent-Length: 17\r\n\r\n" + body, 401},  // "Basic " missing
+           "\r\nHost: x\r\nContent-Length: 17\r\n\r\n" + body,
+       401},  // "Basic " missing
       {gameRequest("/Score.svc/Rest/nothing", body, kCredential), 404},
       {gameRequest("/", body, kCredential), 404},
       {gameRequest("/score.svc/rest/devid", body, kCredential), 404},
@@ -85,14 +94,20 @@ TEST(BadInput, ATokenOfAnotherAccountOrAStaleOneChangesNothing) {
   // A device key where a login token belongs, and a token where a device key belongs.
   std::string device = server.registerDevice();
   EXPECT_EQ(server.post("/users.svc/Rest/credits", R"({"pid":")" + device + R"(","crd":"5","op":1})").http, 401);
-  EXPECT_EQ(server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + ann + R"(","pid":")" + ann + R"("})").http, 403);
+  EXPECT_EQ(
+      server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + ann + R"(","pid":")" + ann + R"("})")
+          .http,
+      403);
   // Bob's revoked token (his password changed) no longer acts for him.
   std::string bob = server.login("bobby", "secret1");
   auto bobAccount = server.store().findAccountByUid("bobby");
   ASSERT_TRUE(server.store().setPassword(bobAccount->id, "x"));
   EXPECT_EQ(server.post("/users.svc/Rest/credits", R"({"pid":")" + bob + R"(","crd":"5","op":1})").http, 401);
-  EXPECT_EQ(server.post("/Message.svc/Rest/message",
-                        R"({"game":"967390","pid":")" + bob + R"(","message":"hi","type":1,"thid":0})").http, 401);
+  EXPECT_EQ(server
+                .post("/Message.svc/Rest/message",
+                      R"({"game":"967390","pid":")" + bob + R"(","message":"hi","type":1,"thid":0})")
+                .http,
+            401);
   EXPECT_EQ(server.store().findAccountByUid("bobby")->coins, 0);
   EXPECT_EQ(server.store().findAccountByUid("annie")->coins, 0);
   EXPECT_TRUE(server.store().listMessages("967390", 1, 0, 10).empty());
@@ -110,15 +125,18 @@ TEST(BadInput, RateLimitsStopAFloodPerClient) {
     }
   }
   EXPECT_EQ(refused, 3) << "a burst of 3, then refused until the bucket refills";
-  EXPECT_TRUE(server.post("/Score.svc/Rest/devid", R"({"game":"orvane"})").ok()) << "other families are not limited by it";
+  EXPECT_TRUE(server.post("/Score.svc/Rest/devid", R"({"game":"orvane"})").ok())
+      << "other families are not limited by it";
 }
 
 TEST(BadInput, RateLimitsFollowTheForwardedClientOnlyBehindATrustedProxy) {
   auto devkey = [](TestServer& server, const std::string& forwardedFor) {
     const std::string body = R"({"game":"orvane"})";
-    return server.raw("POST /Score.svc/Rest/devid HTTP/1.1\r\nKelvoraAuth: Basic " + std::string(kCredential) +
-                      "\r\nX-Forwarded-For: " + forwardedFor + "\r\nContent-Length: " + std::to_string(body.size()) +
-                      "\r\n\r\n" + body).http;
+    return server
+        .raw("POST /Score.svc/Rest/devid HTTP/1.1\r\nKelvoraAuth: Basic " + std::string(kCredential) +
+             "\r\nX-Forwarded-For: " + forwardedFor + "\r\nContent-Length: " + std::to_string(body.size()) +
+             "\r\n\r\n" + body)
+        .http;
   };
   TestServer proxied([](config::Settings& s) {
     s.devkeyLimit = {1, 2};
@@ -140,10 +158,14 @@ TEST(BadInput, OnlyTheSlowRoutesAreSentToTheSlowPool) {
     const char* target;
     bool slow;
   } cases[] = {
-      {"/users.svc/Rest/valid1", true},         {"/users.svc/Rest/account1", true},
-      {"/users.svc/Rest/updateprofile1", true}, {"/users.svc/Rest/valid1?x=1", true},
-      {"/users.svc/Rest/password1", true},      {"/users.svc/Rest/credits", false},
-      {"/Score.svc/Rest/backup", false},        {"/health", false},
+      {"/users.svc/Rest/valid1", true},
+      {"/users.svc/Rest/account1", true},
+      {"/users.svc/Rest/updateprofile1", true},
+      {"/users.svc/Rest/valid1?x=1", true},
+      {"/users.svc/Rest/password1", true},
+      {"/users.svc/Rest/credits", false},
+      {"/Score.svc/Rest/backup", false},
+      {"/health", false},
       {"/nowhere", false},
   };
   for (const auto& c : cases) EXPECT_EQ(api::hashesPasswords(c.target), c.slow) << c.target;
@@ -155,7 +177,8 @@ TEST(BadInput, MetricsCountRequestsInPrometheusText) {
   server.post("/Score.svc/Rest/devid", "{");
   Reply metrics = server.raw("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
   ASSERT_EQ(metrics.http, 200);
-  EXPECT_NE(metrics.body.find("ornaly_requests_total{route=\"devkey\",code=\"2xx\"} 1\n"), std::string::npos) << metrics.body.substr(0, 400);
+  EXPECT_NE(metrics.body.find("ornaly_requests_total{route=\"devkey\",code=\"2xx\"} 1\n"), std::string::npos)
+      << metrics.body.substr(0, 400);
   EXPECT_NE(metrics.body.find("ornaly_requests_total{route=\"devkey\",code=\"4xx\"} 1\n"), std::string::npos);
   EXPECT_NE(metrics.body.find("ornaly_request_seconds_count{route=\"devkey\"} 2\n"), std::string::npos);
   EXPECT_NE(metrics.body.find("# TYPE ornaly_request_seconds histogram"), std::string::npos);

@@ -12,7 +12,8 @@ namespace {
 const std::string kCredits = "/users.svc/Rest/credits";
 
 std::string cash(const std::string& pid, const std::string& crd, int op, const std::string& opid) {
-  return R"({"pid":")" + pid + R"(","crd":")" + crd + R"(","op":)" + std::to_string(op) + R"(,"opid":")" + opid + R"("})";
+  return R"({"pid":")" + pid + R"(","crd":")" + crd + R"(","op":)" + std::to_string(op) + R"(,"opid":")" + opid +
+         R"("})";
 }
 
 std::string balance(TestServer& server, const std::string& pid) {
@@ -62,8 +63,8 @@ TEST(CoinStore, AMalformedOperationIdIsRefusedAndNothingMoves) {
   TestServer server;
   server.createAccount("annie", "secret1");
   std::string pid = server.login("annie", "secret1");
-  for (const std::string& opid : {std::string(31, 'a'), std::string(33, 'a'), std::string(32, 'A'),
-                                  std::string(32, 'g'), std::string()}) {
+  for (const std::string& opid :
+       {std::string(31, 'a'), std::string(33, 'a'), std::string(32, 'A'), std::string(32, 'g'), std::string()}) {
     Reply r = server.post(kCredits, cash(pid, "5", 1, opid));
     EXPECT_EQ(r.http, 400) << "'" << opid << "'";
     EXPECT_EQ(r.text("status"), "failed");
@@ -85,9 +86,9 @@ TEST(CoinStore, CoinsAddedADayStopAtTheCapWithLimit) {
     int http;
     std::string answer;  // "crd" of a success, "error" of a refusal
   } cases[] = {
-      {"9", 1, '1', 200, "9"},  {"2", 1, '2', 429, "limit"}, {"3", 2, '3', 200, "6"},
-      {"2", 1, '2', 429, "limit"},  // cashing in does not give the allowance back
-      {"1", 1, '4', 200, "7"},  {"9", 1, '1', 200, "9"},     // the first operation's answer, cap or not
+      {"9", 1, '1', 200, "9"}, {"2", 1, '2', 429, "limit"},
+      {"3", 2, '3', 200, "6"}, {"2", 1, '2', 429, "limit"},  // cashing in does not give the allowance back
+      {"1", 1, '4', 200, "7"}, {"9", 1, '1', 200, "9"},      // the first operation's answer, cap or not
   };
   for (const auto& c : cases) {
     Reply r = server.post(kCredits, cash(pid, c.crd, c.op, std::string(32, c.opid)));
@@ -113,8 +114,9 @@ TEST(CoinStore, TheAuditListsAccountsAtTheCapOrOnManyDevices) {
   ASSERT_TRUE(server.post(kCredits, cash(quiet, "50", 1, std::string(32, 'e'))).ok());
   for (int i = 0; i < 5; ++i) {
     std::string did = server.registerDevice();
-    ASSERT_TRUE(server.post("/Score.svc/Rest/activate",
-                            R"({"game":"orvane","did":")" + did + R"(","pid":")" + roamer + R"("})").ok());
+    ASSERT_TRUE(
+        server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + did + R"(","pid":")" + roamer + R"("})")
+            .ok());
   }
   ::testing::internal::CaptureStdout();
   int status = app::runCommandLine({"audit", "--data", server.dataDir()});

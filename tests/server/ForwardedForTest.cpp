@@ -17,21 +17,23 @@ struct Form {
 
 const Form kForms[] = {
     // HAProxy's "option forwardfor" adds a line of its own.
-    {"haproxy", [](const std::string& w, const std::string& c) {
-       return "X-Forwarded-For: " + w + "\r\nX-Forwarded-For: " + c + "\r\n";
-     }},
+    {"haproxy", [](const std::string& w,
+                   const std::string& c) { return "X-Forwarded-For: " + w + "\r\nX-Forwarded-For: " + c + "\r\n"; }},
     // nginx's $proxy_add_x_forwarded_for appends to the client's line.
     {"nginx", [](const std::string& w, const std::string& c) { return "X-Forwarded-For: " + w + ", " + c + "\r\n"; }},
     // Two proxies in a row: the outer one's address is the last entry.
-    {"two proxies", [](const std::string& w, const std::string& c) {
+    {"two proxies",
+     [](const std::string& w, const std::string& c) {
        return "X-Forwarded-For: " + w + ", " + c + "\r\nX-Forwarded-For: 10.0.0.2\r\n";
      }},
 };
 
 int login(TestServer& server, const std::string& headerLines) {
   const std::string body = R"({"uid":")" + server.enc("annie") + R"(","pass":")" + server.enc("wrong-guess") + R"("})";
-  return server.raw("POST /users.svc/Rest/valid1 HTTP/1.1\r\nKelvoraAuth: Basic " + std::string(kCredential) + "\r\n" +
-                    headerLines + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body).http;
+  return server
+      .raw("POST /users.svc/Rest/valid1 HTTP/1.1\r\nKelvoraAuth: Basic " + std::string(kCredential) + "\r\n" +
+           headerLines + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body)
+      .http;
 }
 
 TEST(ForwardedFor, AClientCannotChooseItsAddressBehindAnyProxyForm) {

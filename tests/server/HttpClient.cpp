@@ -53,7 +53,8 @@ HttpAnswer httpExchange(int port, const std::string& raw) {
         if (received.rfind("HTTP/1.1 204", 0) == 0 || received.rfind("HTTP/1.1 304", 0) == 0) wanted = 0;
       }
     }
-    if (headerEnd != std::string::npos && wanted != std::string::npos && received.size() >= headerEnd + 4 + wanted) break;
+    if (headerEnd != std::string::npos && wanted != std::string::npos && received.size() >= headerEnd + 4 + wanted)
+      break;
   }
   ::close(fd);
   if (headerEnd == std::string::npos || received.rfind("HTTP/1.1 ", 0) != 0) return answer;

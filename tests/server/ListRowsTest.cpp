@@ -47,12 +47,21 @@ TEST(ListRows, ListsFollowEveryChangeOfARowAlreadyShown) {
     std::vector<std::string> all, ahead;  // the all-time top, and who is ahead of Ann
   };
   const Step steps[] = {
-      {"a new name and city", "/Score.svc/Rest/backup", backupBody(bob, "Rob", 400, "Pisa"),
-       {"Ann/Oslo/500", "Rob/Pisa/400"}, {}},
-      {"a posted score keeps the fields", "/Score.svc/Rest/score", postBody(bob, 900),
-       {"Rob/Pisa/900", "Ann/Oslo/500"}, {"Rob/Pisa/900"}},
-      {"both at once", "/Score.svc/Rest/backup", backupBody(ann, "Ann", 950, "Bergen"),
-       {"Ann/Bergen/950", "Rob/Pisa/900"}, {}},
+      {"a new name and city",
+       "/Score.svc/Rest/backup",
+       backupBody(bob, "Rob", 400, "Pisa"),
+       {"Ann/Oslo/500", "Rob/Pisa/400"},
+       {}},
+      {"a posted score keeps the fields",
+       "/Score.svc/Rest/score",
+       postBody(bob, 900),
+       {"Rob/Pisa/900", "Ann/Oslo/500"},
+       {"Rob/Pisa/900"}},
+      {"both at once",
+       "/Score.svc/Rest/backup",
+       backupBody(ann, "Ann", 950, "Bergen"),
+       {"Ann/Bergen/950", "Rob/Pisa/900"},
+       {}},
   };
   for (const Step& step : steps) {
     ASSERT_TRUE(server.post(step.path, step.body).ok()) << step.what;

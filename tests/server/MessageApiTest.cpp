@@ -20,7 +20,8 @@ TEST(MessageApi, ForumListsOnlyForumMessagesNewestFirstWithAliases) {
   TestServer server;
   server.createAccount("annie", "secret1", "", "Ann");
   std::string pid = server.login("annie", "secret1");
-  for (int i = 0; i < 12; ++i) ASSERT_TRUE(server.post("/Message.svc/Rest/message", postBody(pid, "tip" + std::to_string(i), 1)).ok());
+  for (int i = 0; i < 12; ++i)
+    ASSERT_TRUE(server.post("/Message.svc/Rest/message", postBody(pid, "tip" + std::to_string(i), 1)).ok());
   ASSERT_TRUE(server.post("/Message.svc/Rest/message", postBody(pid, "privatefeedback", 2)).ok());
 
   Reply first = server.post("/Message.svc/Rest/messages", listBody(1, 0, 10));

@@ -7,8 +7,8 @@
 #include "tests/server/support/PostgresServer.h"
 
 #include <map>
-#include <string>
 #include <pqxx/pqxx>
+#include <string>
 #include <thread>
 
 namespace ornaly::testing {

@@ -12,11 +12,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,7 +126,8 @@ std::string sealFor(const TempDir& dir, const std::string& text) {
 TEST(Process, WritesAnsweredSuccessSurviveKill9) {
   ASSERT_TRUE(auth::initialise());
   TempDir dir;
-  const std::vector<std::string> args = {"--config", config(dir), "--listen", "127.0.0.1:0", "--data", dir.file("data")};
+  const std::vector<std::string> args = {"--config",    config(dir), "--listen",
+                                         "127.0.0.1:0", "--data",    dir.file("data")};
   std::string devid, token;
   const std::string data = "eyJzY29yZSI6MTIzNC4wfQ==";
   {
@@ -195,7 +196,8 @@ TEST(Process, SigtermFinishesARequestInFlight) {
   // A password cost high enough that a login is still being answered when
   // the signal arrives.
   std::string path = dir.file("slow.conf");
-  std::ofstream(path) << "credential = " << kCredential << "\npwhash_ops = 3\npwhash_memory_kib = 262144\nthreads = 2\n";
+  std::ofstream(path) << "credential = " << kCredential
+                      << "\npwhash_ops = 3\npwhash_memory_kib = 262144\nthreads = 2\n";
   Child server({"--config", path, "--listen", "127.0.0.1:0", "--data", dir.file("data")});
   int port = portOf(server.line());
   ASSERT_GT(port, 0);
@@ -283,8 +285,10 @@ TEST(Process, AStoreThatVanishedOrWasEmptiedIsRefusedUnlessInit) {
     const char* name;
     void (*mistake)(const TempDir&);
   } mistakes[] = {
-      {"deleted", [](const TempDir& d) {
-         for (const char* f : {"data/ornaly.db", "data/ornaly.db-wal", "data/ornaly.db-shm"}) std::remove(d.file(f).c_str());
+      {"deleted",
+       [](const TempDir& d) {
+         for (const char* f : {"data/ornaly.db", "data/ornaly.db-wal", "data/ornaly.db-shm"})
+           std::remove(d.file(f).c_str());
        }},
       {"emptied", [](const TempDir& d) { std::ofstream(d.file("data/ornaly.db"), std::ios::trunc); }},
   };

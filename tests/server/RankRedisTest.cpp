@@ -31,7 +31,9 @@ class RankRedis : public ::testing::Test {
   }
 };
 
-std::unique_ptr<SharedRanks> instance(const RankSettings& settings) { return SharedRanks::connect(settings, fixedClock()); }
+std::unique_ptr<SharedRanks> instance(const RankSettings& settings) {
+  return SharedRanks::connect(settings, fixedClock());
+}
 
 // Waits until every instance holds every change any of them wrote.
 bool settle(std::initializer_list<SharedRanks*> instances) {
@@ -60,7 +62,8 @@ redisReply* command(redisContext* context, const std::vector<std::string>& words
     argv.push_back(word.data());
     lengths.push_back(word.size());
   }
-  return static_cast<redisReply*>(redisCommandArgv(context, static_cast<int>(words.size()), argv.data(), lengths.data()));
+  return static_cast<redisReply*>(
+      redisCommandArgv(context, static_cast<int>(words.size()), argv.data(), lengths.data()));
 }
 
 // Runs one command on the Redis at `port` and answers whether it succeeded.
@@ -161,8 +164,8 @@ TEST_F(RankRedis, TimedBoardsLiveInKeysThatExpire) {
   };
   // Wednesday noon: the day ends in 12 h, the ISO week on Monday, 4.5 days on.
   const Case cases[] = {
-      {settings.redisKeyPrefix + ":daily:" + std::to_string(periodOf(Board::daily, wednesday2026_12_23)),
-       36 * 3600 - 5, 36 * 3600},
+      {settings.redisKeyPrefix + ":daily:" + std::to_string(periodOf(Board::daily, wednesday2026_12_23)), 36 * 3600 - 5,
+       36 * 3600},
       {settings.redisKeyPrefix + ":weekly:" + std::to_string(periodOf(Board::weekly, wednesday2026_12_23)),
        (4 * 24 + 12 + 24) * 3600 - 5, (4 * 24 + 12 + 24) * 3600},
       {settings.redisKeyPrefix + ":all", -1, -1},
@@ -312,7 +315,8 @@ TEST_F(RankRedis, AnEmptiedRedisIsRefilledFromTheStore) {
     ranks->setHooks({[ranks, &store, &refills] {
                        ++refills;
                        for (Board board : allBoards)
-                         if (!ranks->load(board, board == Board::coins ? std::span<const RankRow>{} : store)) return false;
+                         if (!ranks->load(board, board == Board::coins ? std::span<const RankRow>{} : store))
+                           return false;
                        return true;
                      },
                      {}});

@@ -24,8 +24,8 @@ std::string rankBody(const std::string& did, const std::string& report) {
 }
 
 std::string listBody(const std::string& did, int cat) {
-  return R"({"game":"orvane","report":"all","did":")" + did + R"(","count":10,"asc":0,"cat":)" +
-         std::to_string(cat) + "}";
+  return R"({"game":"orvane","report":"all","did":")" + did + R"(","count":10,"asc":0,"cat":)" + std::to_string(cat) +
+         "}";
 }
 
 // The names of a list answer, in order.
@@ -89,8 +89,8 @@ TEST_F(RankShared, InstancesSharingRedisAndPostgresAnswerTheSameRanks) {
     std::string rank;
     std::string did = {};
   };
-  std::vector<Player> players = {{"Ann", 500, "5"}, {"Bob", 900, "1"}, {"Cid", 700, "4"},
-                                 {"Dan", 800, "2"}, {"Eve", 100, "3"}};
+  std::vector<Player> players = {
+      {"Ann", 500, "5"}, {"Bob", 900, "1"}, {"Cid", 700, "4"}, {"Dan", 800, "2"}, {"Eve", 100, "3"}};
   for (std::size_t i = 0; i < players.size(); ++i) {
     TestServer& at = *instances[i % 2];
     players[i].did = at.registerDevice();
@@ -156,8 +156,8 @@ TEST_F(RankShared, RedisKilledLeavesRanksAnsweringFlaggedStaleAndBackAfterAResta
   for (TestServer* at : {&first, &second}) {
     Reply health = at->post("/health", "");
     EXPECT_EQ(health.text("ranks"), "unreachable") << health.body;
-    EXPECT_NE(at->raw("GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n").body.find(
-                  "ornaly_rank_stale{state=\"unreachable\"} 1"),
+    EXPECT_NE(at->raw("GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                  .body.find("ornaly_rank_stale{state=\"unreachable\"} 1"),
               std::string::npos);
   }
 
@@ -167,7 +167,8 @@ TEST_F(RankShared, RedisKilledLeavesRanksAnsweringFlaggedStaleAndBackAfterAResta
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool agreed = false;
   while (!agreed && std::chrono::steady_clock::now() < deadline) {
-    agreed = first.post("/health", "").text("ranks") == "current" && second.post("/health", "").text("ranks") == "current" &&
+    agreed = first.post("/health", "").text("ranks") == "current" &&
+             second.post("/health", "").text("ranks") == "current" &&
              first.post("/Score.svc/Rest/myrank", rankBody(bob, "all")).text("rank") == "1";
     if (!agreed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

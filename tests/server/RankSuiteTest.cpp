@@ -164,10 +164,8 @@ TEST_P(RankSuite, LoadFillsABoardWithTheCurrentPeriodsRows) {
   now = monday2026_12_21 + 2 * day + 12 * 3600;  // a Wednesday
   const std::int64_t today = now.load();
   const std::vector<RankRow> rows = {
-      {1, 50, today - 60},
-      {2, 70, today - day},  // yesterday: not on today's board, still this week
-      {3, 10, today},
-      {1, 80, today},  // the later row of player 1 wins
+      {1, 50, today - 60},      {2, 70, today - day},  // yesterday: not on today's board, still this week
+      {3, 10, today},           {1, 80, today},        // the later row of player 1 wins
       {4, std::nan(""), today},
   };
   ASSERT_TRUE(ranks->load(Board::daily, rows));

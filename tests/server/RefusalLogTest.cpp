@@ -22,17 +22,21 @@ TEST(RefusalLog, OneLinePerClientAMinuteAndEveryRefusalCounted) {
   {
     TestServer server([](config::Settings& s) { s.trustedProxies = {"127.0.0.1"}; });
     server.createAccount("annie", "secret1");
-    auto from = [&](const std::string& client, const std::string& path, const std::string& body, const char* credential) {
-      return server.raw("POST " + path + " HTTP/1.1\r\nKelvoraAuth: Basic " + credential + "\r\nX-Forwarded-For: " + client +
-                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    auto from = [&](const std::string& client, const std::string& path, const std::string& body,
+                    const char* credential) {
+      return server.raw("POST " + path + " HTTP/1.1\r\nKelvoraAuth: Basic " + credential + "\r\nX-Forwarded-For: " +
+                        client + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     };
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(from("1.1.1.1", "/Score.svc/Rest/devid", R"({"game":"orvane"})", "d3Jvbmc=").http, 401);
+    for (int i = 0; i < 40; ++i)
+      EXPECT_EQ(from("1.1.1.1", "/Score.svc/Rest/devid", R"({"game":"orvane"})", "d3Jvbmc=").http, 401);
     const std::string guess = R"({"uid":")" + server.enc("annie") + R"(","pass":")" + server.enc("nope123") + R"("})";
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(from("1.1.1.1", "/users.svc/Rest/valid1", guess, kCredential).text("valid"), "no");
+    for (int i = 0; i < 10; ++i)
+      EXPECT_EQ(from("1.1.1.1", "/users.svc/Rest/valid1", guess, kCredential).text("valid"), "no");
     EXPECT_EQ(from("2.2.2.2", "/Score.svc/Rest/devid", R"({"game":"orvane"})", "d3Jvbmc=").http, 401);
 
     Reply metrics = server.raw("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_NE(metrics.body.find("ornaly_requests_refused_total{route=\"devkey\"} 41\n"), std::string::npos) << metrics.body.substr(0, 600);
+    EXPECT_NE(metrics.body.find("ornaly_requests_refused_total{route=\"devkey\"} 41\n"), std::string::npos)
+        << metrics.body.substr(0, 600);
     EXPECT_NE(metrics.body.find("ornaly_requests_refused_total{route=\"login\"} 10\n"), std::string::npos);
     EXPECT_NE(metrics.body.find("ornaly_refusal_log_lines_held_total 49\n"), std::string::npos);
   }

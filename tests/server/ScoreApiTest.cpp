@@ -100,7 +100,8 @@ TEST(ScoreApi, DailyAndWeeklyBoardsStartEmptyInANewPeriod) {
   // week changed too.
   server.advance(86400 - server.now() % 86400 + 60);
   EXPECT_EQ(server.post("/Score.svc/Rest/myrank", rankBody(ann, "daily")).text("rank"), "");
-  bool newWeek = rank::periodOf(rank::Board::weekly, server.now()) != rank::periodOf(rank::Board::weekly, server.now() - 120);
+  bool newWeek = rank::periodOf(rank::Board::weekly, server.now()) !=
+                 rank::periodOf(rank::Board::weekly, server.now() - 120);
   EXPECT_EQ(server.post("/Score.svc/Rest/myrank", rankBody(ann, "weekly")).text("rank"), newWeek ? "" : "1");
   // Then day by day to the next ISO week.
   auto week = rank::periodOf(rank::Board::weekly, server.now());
@@ -130,7 +131,7 @@ TEST(ScoreApi, BackupValidation) {
       {R"({"game":"orvane","did":")" + did + R"(","name":"A","city":"B","cont":"C","data":"","scr":1e999})", 400},
       {backupBody(did, "Ann", 1, "not base64!"), 400},
       {backupBody(did, "Ann", 1, std::string(5468, 'A')), 400},  // 4101 bytes decoded
-      {backupBody(did, "A\\u0001nn", 1), 400},  // a control character
+      {backupBody(did, "A\\u0001nn", 1), 400},                   // a control character
   };
   for (const auto& c : cases) {
     Reply r = server.post("/Score.svc/Rest/backup", c.body);
@@ -139,7 +140,8 @@ TEST(ScoreApi, BackupValidation) {
   }
   EXPECT_TRUE(server.store().allScores("orvane").empty()) << "no refused backup was stored";
   // The largest allowed backup is accepted.
-  EXPECT_TRUE(server.post("/Score.svc/Rest/backup", backupBody(did, std::string(20, 'n'), 1, std::string(5460, 'A'))).ok());
+  EXPECT_TRUE(
+      server.post("/Score.svc/Rest/backup", backupBody(did, std::string(20, 'n'), 1, std::string(5460, 'A'))).ok());
 }
 
 TEST(ScoreApi, BackupActivateRestoreRoundTrip) {
@@ -155,7 +157,9 @@ TEST(ScoreApi, BackupActivateRestoreRoundTrip) {
   EXPECT_EQ(none.http, 404);
   // Activation without a login (the game sends an empty pid) fails clearly.
   EXPECT_FALSE(server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + did + R"(","pid":""})").ok());
-  ASSERT_TRUE(server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + did + R"(","pid":")" + pid + R"("})").ok());
+  ASSERT_TRUE(
+      server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + did + R"(","pid":")" + pid + R"("})")
+          .ok());
   // An automatic backup with empty data never wipes the stored one.
   ASSERT_TRUE(server.post("/Score.svc/Rest/backup", backupBody(did, "Ann", 650)).ok());
   Reply restored = server.post("/Score.svc/Rest/restore", R"({"game":"orvane","pid":")" + pid + R"("})");
@@ -170,12 +174,16 @@ TEST(ScoreApi, BackingUpANewDeviceBeforeRestoringKeepsTheOldBackupRestorable) {
   const std::string progress = "eyJzY29yZSI6NTAwMDAuMH0=";
   std::string old = server.registerDevice();
   ASSERT_TRUE(server.post("/Score.svc/Rest/backup", backupBody(old, "Ann", 50000, progress)).ok());
-  ASSERT_TRUE(server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + old + R"(","pid":")" + pid + R"("})").ok());
+  ASSERT_TRUE(
+      server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + old + R"(","pid":")" + pid + R"("})")
+          .ok());
   // The new phone: Backup Score first, with its fresh record, then Restore.
   std::string fresh = server.registerDevice();
   server.advance(60);
   ASSERT_TRUE(server.post("/Score.svc/Rest/backup", backupBody(fresh, "Ann", 1000, "eyJzY29yZSI6MTAwMC4wfQ==")).ok());
-  ASSERT_TRUE(server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + fresh + R"(","pid":")" + pid + R"("})").ok());
+  ASSERT_TRUE(
+      server.post("/Score.svc/Rest/activate", R"({"game":"orvane","did":")" + fresh + R"(","pid":")" + pid + R"("})")
+          .ok());
   Reply restored = server.post("/Score.svc/Rest/restore", R"({"game":"orvane","pid":")" + pid + R"("})");
   ASSERT_TRUE(restored.ok()) << restored.body;
   EXPECT_EQ(restored.text("backup"), progress);
@@ -192,7 +200,8 @@ TEST(ScoreApi, PostScoreKeepsTheDisplayFields) {
   ASSERT_EQ(top.json["list"].Size(), 1u);
   EXPECT_STREQ(top.json["list"][0]["name"].GetString(), "Ann");
   EXPECT_STREQ(top.json["list"][0]["scr"].GetString(), "2500");
-  EXPECT_FALSE(server.post("/Score.svc/Rest/score", R"({"game":"orvane","did":")" + did + R"(","scr":"x","ahead":2})").ok());
+  EXPECT_FALSE(
+      server.post("/Score.svc/Rest/score", R"({"game":"orvane","did":")" + did + R"(","scr":"x","ahead":2})").ok());
 }
 
 }  // namespace

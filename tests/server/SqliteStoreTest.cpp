@@ -12,9 +12,7 @@
 namespace ornaly::testing {
 namespace {
 
-std::unique_ptr<store::Store> openSqlite(const std::string& dir) {
-  return store::openSqliteStore(dir + "/ornaly.db");
-}
+std::unique_ptr<store::Store> openSqlite(const std::string& dir) { return store::openSqliteStore(dir + "/ornaly.db"); }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, StoreSuite, ::testing::Values(StoreBackend{"Sqlite", &openSqlite, &openSqlite}),
                          backendName);
@@ -86,7 +84,8 @@ TEST(SqliteStore, AStoreOfANewerServerIsRefusedAndKept) {
   {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "UPDATE meta SET value = '999' WHERE key = 'schema'", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE meta SET value = '999' WHERE key = 'schema'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(raw);
   }
   EXPECT_FALSE(store::openSqliteStore(path));

@@ -33,7 +33,8 @@ TEST(SqliteWal, StaysBoundedWhileWritesComeAndIsTruncatedOnceIdle) {
   constexpr int kThreads = 4;
   constexpr int kWrites = 2000;
   std::vector<store::DeviceId> devices;
-  for (int d = 0; d < 64; ++d) devices.push_back(*db->addDevice("orvane", "k" + std::to_string(d), "a" + std::to_string(d), 1));
+  for (int d = 0; d < 64; ++d)
+    devices.push_back(*db->addDevice("orvane", "k" + std::to_string(d), "a" + std::to_string(d), 1));
   // 4 KB backups: 32 MB written in all, thirty-two times the checkpoint size.
   const std::string backup(4096, 'Q');
   std::atomic<bool> writing{true};
@@ -59,7 +60,8 @@ TEST(SqliteWal, StaysBoundedWhileWritesComeAndIsTruncatedOnceIdle) {
   EXPECT_GT(db->stats().checkpoints, 0u);
 
   // Idle: the log is truncated within a few seconds.
-  for (int i = 0; i < 300 && fileBytes(path + "-wal") > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 300 && fileBytes(path + "-wal") > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(fileBytes(path + "-wal"), 0);
   EXPECT_EQ(db->stats().walBytes, 0);
   EXPECT_EQ(db->deviceBackup(devices[5]).value_or(""), backup) << "and nothing written is lost";

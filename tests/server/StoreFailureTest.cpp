@@ -31,22 +31,25 @@ std::vector<Route> everyRoute(TestServer& s, const std::string& did, const std::
   return {
       {"/Score.svc/Rest/devid", R"({"game":"orvane"})"},
       {"/Score.svc/Rest/myrank", "{" + game + R"("devID":")" + did + R"(","asc":0,"ahead":2,"report":"all"})"},
-      {"/Score.svc/Rest/topscores", "{" + game + R"("report":"all","did":")" + did + R"(","count":10,"asc":0,"cat":2})"},
+      {"/Score.svc/Rest/topscores",
+       "{" + game + R"("report":"all","did":")" + did + R"(","count":10,"asc":0,"cat":2})"},
       {"/Score.svc/Rest/topscores", "{" + game + R"("report":"all","did":"","count":10,"asc":0,"cat":1})"},
       {"/users.svc/Rest/richest", R"({"pid":")" + pid + R"("})"},
       {"/Score.svc/Rest/score", "{" + game + R"("did":")" + did + R"(","scr":5.0,"ahead":0})"},
-      {"/Score.svc/Rest/backup", "{" + game + R"("did":")" + did + R"(","name":"Ann","city":"Oslo","cont":"NO","data":"QUJD","scr":5.0})"},
+      {"/Score.svc/Rest/backup",
+       "{" + game + R"("did":")" + did + R"(","name":"Ann","city":"Oslo","cont":"NO","data":"QUJD","scr":5.0})"},
       {"/Score.svc/Rest/activate", "{" + game + R"("did":")" + did + R"(","pid":")" + pid + R"("})"},
       {"/Score.svc/Rest/restore", "{" + game + R"("pid":")" + pid + R"("})"},
       {"/users.svc/Rest/coins", R"({"pid":")" + pid + R"("})"},
-      {"/users.svc/Rest/credits", R"({"pid":")" + pid + R"(","crd":"1","op":1,"opid":")" + std::string(32, 'a') + R"("})"},
+      {"/users.svc/Rest/credits",
+       R"({"pid":")" + pid + R"(","crd":"1","op":1,"opid":")" + std::string(32, 'a') + R"("})"},
       {"/users.svc/Rest/valid1", R"({"uid":")" + s.enc("annie") + R"(","pass":")" + s.enc("secret1") + R"("})"},
       {"/users.svc/Rest/password1", R"({"email":")" + s.enc("ann@example.org") + R"("})"},
       {"/users.svc/Rest/account1", R"({"name":"Bob","email":")" + s.enc("") + R"(","uid":")" + s.enc("bobby") +
                                        R"(","pass":")" + s.enc("secret2") + R"(","type":1})"},
       {"/users.svc/Rest/profile1", R"({"pid":")" + pid + R"("})"},
-      {"/users.svc/Rest/updateprofile1", R"({"name":"Ann","email":")" + s.enc("ann@example.org") + R"(","pid":")" + pid +
-                                             R"(","pass":")" + s.enc("") + R"(","city":"Rome","cont":"IT"})"},
+      {"/users.svc/Rest/updateprofile1", R"({"name":"Ann","email":")" + s.enc("ann@example.org") + R"(","pid":")" +
+                                             pid + R"(","pass":")" + s.enc("") + R"(","city":"Rome","cont":"IT"})"},
       {"/Message.svc/Rest/messages", R"({"game":"967390","type":1,"thid":0,"pid":0,"index":0,"count":10})"},
       {"/Message.svc/Rest/message", R"({"game":"967390","pid":")" + pid + R"(","message":"hi","type":1,"thid":0})"},
   };
@@ -61,12 +64,15 @@ struct Player {
 // someone else on them, so lists have rows to read.
 Player setUp(TestServer& server) {
   std::string other = server.registerDevice();
-  EXPECT_TRUE(server.post("/Score.svc/Rest/score", R"({"game":"orvane","did":")" + other + R"(","scr":9.0,"ahead":0})").ok());
+  EXPECT_TRUE(
+      server.post("/Score.svc/Rest/score", R"({"game":"orvane","did":")" + other + R"(","scr":9.0,"ahead":0})").ok());
   server.createAccount("carol", "secret3", "", "Carol");
   std::string carol = server.login("carol", "secret3");
   EXPECT_TRUE(server.post("/users.svc/Rest/credits", R"({"pid":")" + carol + R"(","crd":"4","op":1})").ok());
-  EXPECT_TRUE(server.post("/Message.svc/Rest/message",
-                          R"({"game":"967390","pid":")" + carol + R"(","message":"hello","type":1,"thid":0})").ok());
+  EXPECT_TRUE(server
+                  .post("/Message.svc/Rest/message",
+                        R"({"game":"967390","pid":")" + carol + R"(","message":"hello","type":1,"thid":0})")
+                  .ok());
   Player p{server.registerDevice(), ""};
   server.createAccount("annie", "secret1", "ann@example.org", "Ann");
   p.pid = server.login("annie", "secret1");
@@ -139,7 +145,8 @@ TEST(StoreFailure, ADamagedSqliteFileIsUnavailableOnEveryRouteAndRefusedAtStart)
     // (A connection checkpoints only a log it has opened by reading.)
     ASSERT_EQ(sqlite3_exec(raw, "SELECT 1 FROM meta", nullptr, nullptr, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE; UPDATE meta SET value = value", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE; UPDATE meta SET value = value", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     damage(path);
     ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
@@ -154,21 +161,24 @@ std::string contents(const std::string& path) {
   std::string out;
   if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "cannot open";
   std::vector<std::string> tables;
-  sqlite3_exec(raw, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name",
-               [](void* list, int, char** values, char**) {
-                 static_cast<std::vector<std::string>*>(list)->push_back(values[0]);
-                 return 0;
-               },
-               &tables, nullptr);
+  sqlite3_exec(
+      raw, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name",
+      [](void* list, int, char** values, char**) {
+        static_cast<std::vector<std::string>*>(list)->push_back(values[0]);
+        return 0;
+      },
+      &tables, nullptr);
   for (const auto& table : tables) {
     out += "[" + table + "]\n";
-    sqlite3_exec(raw, ("SELECT * FROM " + table + " ORDER BY 1").c_str(),
-                 [](void* text, int n, char** values, char**) {
-                   for (int i = 0; i < n; ++i) *static_cast<std::string*>(text) += std::string(values[i] ? values[i] : "NULL") + "|";
-                   *static_cast<std::string*>(text) += "\n";
-                   return 0;
-                 },
-                 &out, nullptr);
+    sqlite3_exec(
+        raw, ("SELECT * FROM " + table + " ORDER BY 1").c_str(),
+        [](void* text, int n, char** values, char**) {
+          for (int i = 0; i < n; ++i)
+            *static_cast<std::string*>(text) += std::string(values[i] ? values[i] : "NULL") + "|";
+          *static_cast<std::string*>(text) += "\n";
+          return 0;
+        },
+        &out, nullptr);
   }
   sqlite3_close(raw);
   return out;
@@ -197,10 +207,10 @@ TEST(StoreFailure, AFailureAtAnyStoreCallOfAWriteLeavesNothingHalfWritten) {
   });
   Player player = setUp(server);
   const std::string path = server.dataDir() + "/ornaly.db";
-  const std::vector<std::string> writers = {"/Score.svc/Rest/devid", "/Score.svc/Rest/score",
-                                            "/Score.svc/Rest/backup", "/Score.svc/Rest/activate",
-                                            "/users.svc/Rest/credits", "/users.svc/Rest/valid1",
-                                            "/users.svc/Rest/password1", "/users.svc/Rest/account1",
+  const std::vector<std::string> writers = {"/Score.svc/Rest/devid",          "/Score.svc/Rest/score",
+                                            "/Score.svc/Rest/backup",         "/Score.svc/Rest/activate",
+                                            "/users.svc/Rest/credits",        "/users.svc/Rest/valid1",
+                                            "/users.svc/Rest/password1",      "/users.svc/Rest/account1",
                                             "/users.svc/Rest/updateprofile1", "/Message.svc/Rest/message"};
   for (const auto& route : everyRoute(server, player.did, player.pid)) {
     if (std::find(writers.begin(), writers.end(), route.path) == writers.end()) continue;

@@ -30,8 +30,8 @@ struct StoreBackend {
 };
 
 // A coin operation as the cases write it.
-inline store::CoinOperation coinOp(std::int64_t delta, std::int64_t at, std::string opid = "",
-                                   std::int64_t addCap = 0, std::int64_t addedSince = 0) {
+inline store::CoinOperation coinOp(std::int64_t delta, std::int64_t at, std::string opid = "", std::int64_t addCap = 0,
+                                   std::int64_t addedSince = 0) {
   store::CoinOperation op;
   op.delta = delta;
   op.reason = "test";

@@ -94,7 +94,8 @@ TEST_P(StoreSuite, ARestoreTakesTheBestOfTheLatestDeviceBackups) {
   backUp(1, 60000, "MORE", 30);
   EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "MORE") << "until the new device has more";
   backUp(1, 60000, "SAME", 40);
-  EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "SAME") << "a device's latest backup replaces its earlier one";
+  EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "SAME")
+      << "a device's latest backup replaces its earlier one";
   for (int d = 2; d < 7; ++d) backUp(d, 100, "FEW=", 50 + d);
   EXPECT_EQ(db().accountBackup(acc, "orvane").value_or(""), "FEW=") << "only the five latest devices count";
 }
@@ -166,8 +167,8 @@ TEST_P(StoreSuite, CoinsNeverGoNegativeAndEveryChangeIsAudited) {
     std::int64_t balance;
   };
   const Case cases[] = {
-      {5, CoinOutcome::ok, 5},           {-3, CoinOutcome::ok, 2},  {-3, CoinOutcome::insufficient, 2},
-      {-2, CoinOutcome::ok, 0},          {-1, CoinOutcome::insufficient, 0}, {99, CoinOutcome::ok, 99},
+      {5, CoinOutcome::ok, 5},  {-3, CoinOutcome::ok, 2},           {-3, CoinOutcome::insufficient, 2},
+      {-2, CoinOutcome::ok, 0}, {-1, CoinOutcome::insufficient, 0}, {99, CoinOutcome::ok, 99},
   };
   std::int64_t applied = 0;
   for (const auto& c : cases) {
@@ -204,14 +205,14 @@ TEST_P(StoreSuite, AnOperationIdIsAppliedOnceAndAReplayAnswersTheFirstBalance) {
   };
   const Case cases[] = {
       {ann, 5, a, CoinOutcome::ok, 5, false},
-      {ann, 5, a, CoinOutcome::ok, 5, true},            // re-sent: not applied again
+      {ann, 5, a, CoinOutcome::ok, 5, true},  // re-sent: not applied again
       {ann, -2, b, CoinOutcome::ok, 3, false},
-      {ann, 5, a, CoinOutcome::ok, 5, true},            // still the balance recorded after the first
-      {bob, 5, a, CoinOutcome::ok, 5, false},           // ids are per account
+      {ann, 5, a, CoinOutcome::ok, 5, true},   // still the balance recorded after the first
+      {bob, 5, a, CoinOutcome::ok, 5, false},  // ids are per account
       {ann, -10, c, CoinOutcome::insufficient, 3, false},
       {ann, 20, d, CoinOutcome::ok, 23, false},
-      {ann, -10, c, CoinOutcome::ok, 13, false},        // a refusal was not recorded: evaluated afresh
-      {ann, 1, "", CoinOutcome::ok, 14, false},         // no id: applied every time
+      {ann, -10, c, CoinOutcome::ok, 13, false},  // a refusal was not recorded: evaluated afresh
+      {ann, 1, "", CoinOutcome::ok, 14, false},   // no id: applied every time
       {ann, 1, "", CoinOutcome::ok, 15, false},
   };
   for (const auto& k : cases) {
@@ -227,8 +228,7 @@ TEST_P(StoreSuite, AnOperationIdIsAppliedOnceAndAReplayAnswersTheFirstBalance) {
   EXPECT_EQ(audit[0].balanceAfter, 5);
   EXPECT_EQ(audit[3].opid, c);
   EXPECT_EQ(audit[5].opid, "");
-  EXPECT_EQ(reopen().changeCoins(ann, coinOp(5, 60, a)).balance, 5)
-      << "the ids survive a restart";
+  EXPECT_EQ(reopen().changeCoins(ann, coinOp(5, 60, a)).balance, 5) << "the ids survive a restart";
 }
 
 TEST_P(StoreSuite, OneOperationIdSentFromManyThreadsIsAppliedOnce) {
@@ -263,15 +263,14 @@ TEST_P(StoreSuite, CoinsAddedADayAreCapped) {
       {6, day + 10, "", CoinOutcome::ok, 6},
       {5, day + 20, "", CoinOutcome::limit, 6},  // 11 > 10
       {4, day + 30, std::string(32, '1'), CoinOutcome::ok, 10},
-      {-3, day + 40, "", CoinOutcome::ok, 7},    // taking is never capped
-      {1, day + 50, "", CoinOutcome::limit, 7},  // a take does not give the allowance back
+      {-3, day + 40, "", CoinOutcome::ok, 7},                    // taking is never capped
+      {1, day + 50, "", CoinOutcome::limit, 7},                  // a take does not give the allowance back
       {4, day + 60, std::string(32, '1'), CoinOutcome::ok, 10},  // a replay past the cap answers its first result
-      {5, day + 86400, "", CoinOutcome::ok, 12},  // a new day
+      {5, day + 86400, "", CoinOutcome::ok, 12},                 // a new day
   };
   for (const auto& k : cases) {
     std::int64_t dayStart = k.at - k.at % 86400;
-    auto change = db().changeCoins(
-        id, coinOp(k.delta, k.at, k.opid, 10, dayStart));
+    auto change = db().changeCoins(id, coinOp(k.delta, k.at, k.opid, 10, dayStart));
     EXPECT_EQ(change.outcome, k.outcome) << k.delta << " at " << k.at;
     EXPECT_EQ(change.balance, k.balance) << k.delta << " at " << k.at;
   }
@@ -285,7 +284,8 @@ TEST_P(StoreSuite, UnusualAccountsAreThoseWithABusyCoinDayOrManyDevices) {
   makeAccount(db(), "quiet", "p4");
   const std::int64_t day = 86400 * 200;
   for (std::int64_t at : {day + 1, day + 2}) ASSERT_EQ(db().changeCoins(busy, coinOp(6, at)).outcome, CoinOutcome::ok);
-  for (std::int64_t at : {day + 1, day + 86401}) ASSERT_EQ(db().changeCoins(spread, coinOp(6, at)).outcome, CoinOutcome::ok);
+  for (std::int64_t at : {day + 1, day + 86401})
+    ASSERT_EQ(db().changeCoins(spread, coinOp(6, at)).outcome, CoinOutcome::ok);
   for (int d = 0; d < 3; ++d) {
     DeviceId device = *db().addDevice("orvane", "k" + std::to_string(d), "a" + std::to_string(d), 1);
     ASSERT_TRUE(db().linkBackup(travels, "orvane", device));
@@ -390,7 +390,8 @@ TEST_P(StoreSuite, ConcurrentWritesFromManyThreadsAllLand) {
       for (int i = 1; i <= kWrites; ++i) {
         if (!db().saveScore(devices[t], {"n", "c", "k", double(t * 1000 + i), i % 7 == 0 ? "QUJD" : "", i})) ++failures;
         // Other writes and reads interleave with the score writes.
-        if (i % 10 == 0 && !db().addToken("t" + std::to_string(t) + "-" + std::to_string(i), {account, 1, 100})) ++failures;
+        if (i % 10 == 0 && !db().addToken("t" + std::to_string(t) + "-" + std::to_string(i), {account, 1, 100}))
+          ++failures;
         if (i % 5 == 0 && !db().findScore(devices[t])) ++failures;
       }
     });

@@ -51,7 +51,8 @@ TestServer::TestServer(std::function<void(config::Settings&)> adjust, StoreWrapp
   auto pub = auth::fromBase64(serverKeys.publicBase64);
   std::memcpy(serverPublic_, pub->data(), 32);
   if (!store_ || !ranks_ || !cipher_->ready()) throw std::runtime_error("test server parts");
-  api_ = std::make_unique<api::Api>(api::Services{settings_, *store_, *ranks_, *cipher_, [this] { return clock_.load(); }});
+  api_ = std::make_unique<api::Api>(
+      api::Services{settings_, *store_, *ranks_, *cipher_, [this] { return clock_.load(); }});
   api_->loadRanks();
   http_ = std::make_unique<http::HttpServer>(http::optionsFor(settings_, "127.0.0.1", 0), *api_);
   std::string error;

@@ -25,8 +25,8 @@ TEST(UserApi, SignUpAndLogin) {
   TestServer server;
   server.createAccount("annie", "secret1", "ann@example.org", "Ann");
   Reply taken = server.post("/users.svc/Rest/account1", R"({"name":"X","email":")" + server.enc("") + R"(","uid":")" +
-                                                            server.enc("ANNIE") + R"(","pass":")" + server.enc("another1") +
-                                                            R"(","type":1})");
+                                                            server.enc("ANNIE") + R"(","pass":")" +
+                                                            server.enc("another1") + R"(","type":1})");
   EXPECT_FALSE(taken.ok());
   EXPECT_EQ(taken.text("error"), "this user name is taken");
 
@@ -34,13 +34,16 @@ TEST(UserApi, SignUpAndLogin) {
     std::string uid, password, email;
     int type;
   } refused[] = {
-      {"", "secret1", "", 1},           {"bob", "short", "", 1},        {"bob", "secret1", "no-at-sign", 1},
-      {"bob", "secret1", "", 2},        {std::string(33, 'u'), "secret1", "", 1},
+      {"", "secret1", "", 1},
+      {"bob", "short", "", 1},
+      {"bob", "secret1", "no-at-sign", 1},
+      {"bob", "secret1", "", 2},
+      {std::string(33, 'u'), "secret1", "", 1},
   };
   for (const auto& c : refused) {
-    Reply r = server.post("/users.svc/Rest/account1", R"({"name":"B","email":")" + server.enc(c.email) + R"(","uid":")" +
-                                                          server.enc(c.uid) + R"(","pass":")" + server.enc(c.password) +
-                                                          R"(","type":)" + std::to_string(c.type) + "}");
+    Reply r = server.post("/users.svc/Rest/account1",
+                          R"({"name":"B","email":")" + server.enc(c.email) + R"(","uid":")" + server.enc(c.uid) +
+                              R"(","pass":")" + server.enc(c.password) + R"(","type":)" + std::to_string(c.type) + "}");
     EXPECT_FALSE(r.ok()) << c.uid << "/" << c.password;
     EXPECT_FALSE(r.text("error").empty());
   }
@@ -53,9 +56,7 @@ TEST(UserApi, SignUpAndLogin) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->passwordHash.rfind("$argon2id$", 0), 0u) << "only an Argon2id hash is stored";
 
-  const struct {
-    std::string uid, password;
-  } wrong[] = {{"annie", "secret2"}, {"nobody", "secret1"}, {"annie", ""}};
+  const struct { std::string uid, password; } wrong[] = {{"annie", "secret2"}, {"nobody", "secret1"}, {"annie", ""}};
   for (const auto& c : wrong) {
     Reply r = server.post("/users.svc/Rest/valid1",
                           R"({"uid":")" + server.enc(c.uid) + R"(","pass":")" + server.enc(c.password) + R"("})");
@@ -78,7 +79,8 @@ TEST(UserApi, TokensExpireAndAreOnlyAcceptedLive) {
   Reply expired = server.post("/users.svc/Rest/coins", pidBody(pid));
   EXPECT_EQ(expired.http, 401);
   EXPECT_FALSE(expired.ok());
-  for (const std::string& bad : std::vector<std::string>{"", "0123456789abcdef0123456789abcdef", "ZZZ", std::string(64, 'a')}) {
+  for (const std::string& bad :
+       std::vector<std::string>{"", "0123456789abcdef0123456789abcdef", "ZZZ", std::string(64, 'a')}) {
     EXPECT_EQ(server.post("/users.svc/Rest/coins", pidBody(bad)).http, 401) << bad;
   }
 }
@@ -100,7 +102,8 @@ TEST(UserApi, UpdateProfileKeepsOrChangesThePassword) {
   server.createAccount("annie", "secret1", "ann@example.org", "Ann");
   std::string pid = server.login("annie", "secret1");
   // An empty password keeps the current one.
-  Reply kept = server.post("/users.svc/Rest/updateprofile1", profileUpdate(server, pid, "Annie", "new@example.org", ""));
+  Reply kept = server.post("/users.svc/Rest/updateprofile1",
+                           profileUpdate(server, pid, "Annie", "new@example.org", ""));
   ASSERT_TRUE(kept.ok()) << kept.body;
   Reply p = server.post("/users.svc/Rest/profile1", pidBody(pid));
   EXPECT_EQ(p.text("name"), "Annie");
@@ -110,19 +113,24 @@ TEST(UserApi, UpdateProfileKeepsOrChangesThePassword) {
   server.login("annie", "secret1");
 
   // A new password: the old one stops working and every token is revoked.
-  ASSERT_TRUE(server.post("/users.svc/Rest/updateprofile1", profileUpdate(server, pid, "Annie", "new@example.org", "secret2")).ok());
+  ASSERT_TRUE(
+      server.post("/users.svc/Rest/updateprofile1", profileUpdate(server, pid, "Annie", "new@example.org", "secret2"))
+          .ok());
   EXPECT_EQ(server.post("/users.svc/Rest/coins", pidBody(pid)).http, 401);
-  Reply old = server.post("/users.svc/Rest/valid1", R"({"uid":")" + server.enc("annie") + R"(","pass":")" + server.enc("secret1") + R"("})");
+  Reply old = server.post("/users.svc/Rest/valid1",
+                          R"({"uid":")" + server.enc("annie") + R"(","pass":")" + server.enc("secret1") + R"("})");
   EXPECT_EQ(old.text("valid"), "no");
   std::string fresh = server.login("annie", "secret2");
 
   // A token older than ten minutes may not change the profile.
   server.advance(601);
-  Reply late = server.post("/users.svc/Rest/updateprofile1", profileUpdate(server, fresh, "Late", "new@example.org", ""));
+  Reply late = server.post("/users.svc/Rest/updateprofile1",
+                           profileUpdate(server, fresh, "Late", "new@example.org", ""));
   EXPECT_EQ(late.http, 401);
   EXPECT_EQ(server.store().findAccountByUid("annie")->name, "Annie");
-  Reply tooLong = server.post("/users.svc/Rest/updateprofile1",
-                              profileUpdate(server, server.login("annie", "secret2"), "Annie", "new@example.org", "", std::string(17, 'c')));
+  Reply tooLong = server.post(
+      "/users.svc/Rest/updateprofile1",
+      profileUpdate(server, server.login("annie", "secret2"), "Annie", "new@example.org", "", std::string(17, 'c')));
   EXPECT_EQ(tooLong.http, 400);
 }
 
@@ -136,10 +144,10 @@ TEST(UserApi, CoinUpdatesAreStrictAtomicAndAudited) {
     bool ok;
     const char* balance;  // expected "crd" of the coins call afterwards
   } cases[] = {
-      {"2", 1, true, "2"},     {" 05 ", 1, true, "7"},  {"007", 2, false, "7"}, {"3", 2, true, "4"},
-      {"0", 1, false, "4"},    {"100", 1, false, "4"}, {"-1", 1, false, "4"},  {"1.5", 1, false, "4"},
-      {"1e1", 1, false, "4"},  {"", 1, false, "4"},    {"3", 3, false, "4"},   {"3", 2, true, "1"},
-      {"2", 2, false, "1"},    {"1", 2, true, "0"},    {"1", 2, false, "0"},   {"99", 1, true, "99"},
+      {"2", 1, true, "2"},    {" 05 ", 1, true, "7"}, {"007", 2, false, "7"}, {"3", 2, true, "4"},
+      {"0", 1, false, "4"},   {"100", 1, false, "4"}, {"-1", 1, false, "4"},  {"1.5", 1, false, "4"},
+      {"1e1", 1, false, "4"}, {"", 1, false, "4"},    {"3", 3, false, "4"},   {"3", 2, true, "1"},
+      {"2", 2, false, "1"},   {"1", 2, true, "0"},    {"1", 2, false, "0"},   {"99", 1, true, "99"},
   };
   for (const auto& c : cases) {
     Reply r = server.post("/users.svc/Rest/credits", creditsBody(pid, c.crd, c.op));

@@ -44,8 +44,8 @@ Vectors loadVectors() {
   v.modulus = member(json, "modulus");
   v.delement = member(json, "delement");
   for (const auto& c : json["cases"].GetArray())
-    v.cases.push_back({member(c, "to"), member(c, "plain"), member(c, "ephemeralSecret"), member(c, "nonce"),
-                       member(c, "sealed")});
+    v.cases.push_back(
+        {member(c, "to"), member(c, "plain"), member(c, "ephemeralSecret"), member(c, "nonce"), member(c, "sealed")});
   return v;
 }
 
@@ -101,8 +101,8 @@ TEST_F(SealedText, RefusesWhatItCannotOpen) {
   };
   std::string zeroKey = ornaly::auth::fromBase64(good).value();
   std::fill(zeroKey.begin(), zeroKey.begin() + 32, '\0');  // a low-order ephemeral key
-  const std::string otherGame = ornaly::auth::gameKeyTexts(ornaly::auth::generateKeyPair(),
-                                                           ornaly::auth::generateKeyPair()).delement;
+  const std::string otherGame =
+      ornaly::auth::gameKeyTexts(ornaly::auth::generateKeyPair(), ornaly::auth::generateKeyPair()).delement;
   std::string mismatched = ornaly::auth::fromBase64(vectors.delement).value();
   mismatched[40] ^= 1;  // the public half no longer belongs to the secret half
   const struct {
@@ -114,11 +114,12 @@ TEST_F(SealedText, RefusesWhatItCannotOpen) {
       {"a flipped tag byte", flipped(ornaly::auth::fromBase64(good)->size() - 1), vectors.delement},
       {"a truncated text", good.substr(0, 40), vectors.delement},
       {"not base64", "!!" + good.substr(2), vectors.delement},
-      {"a low-order key", ornaly::auth::toBase64(reinterpret_cast<const unsigned char*>(zeroKey.data()),
-                                                 zeroKey.size()), vectors.delement},
+      {"a low-order key",
+       ornaly::auth::toBase64(reinterpret_cast<const unsigned char*>(zeroKey.data()), zeroKey.size()),
+       vectors.delement},
       {"another game's keys", good, otherGame},
-      {"key halves that do not match",
-       good, ornaly::auth::toBase64(reinterpret_cast<const unsigned char*>(mismatched.data()), mismatched.size())},
+      {"key halves that do not match", good,
+       ornaly::auth::toBase64(reinterpret_cast<const unsigned char*>(mismatched.data()), mismatched.size())},
       {"a short key text", good, vectors.delement.substr(0, 44)},
       {"no key text", good, ""},
   };

@@ -15,9 +15,9 @@ namespace assetgen {
 
 namespace {
 
-constexpr int pixelSize = 30;  // the jackpot banner (size 38, scaled 1.25) then fits the 800-wide screen
-constexpr int outline = 2;                 // dark rim around every glyph
-constexpr int pad = outline + 1;           // room for the rim and its smoothing
+constexpr int pixelSize = 30;     // the jackpot banner (size 38, scaled 1.25) then fits the 800-wide screen
+constexpr int outline = 2;        // dark rim around every glyph
+constexpr int pad = outline + 1;  // room for the rim and its smoothing
 constexpr int pageWidth = 512;
 constexpr int spacing = 1;
 constexpr char32_t firstChar = 32, lastChar = 126;
@@ -148,18 +148,17 @@ void writeBitmapFont(AssetSet& set) {
 
     std::ofstream fnt(set.file("fonts/font.fnt"), std::ios::binary);
     fnt << "info face=\"Ornaly Gold\" size=" << pixelSize
-        << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing="
-        << spacing << ',' << spacing << " outline=" << outline << '\n';
-    fnt << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << pageWidth
-        << " scaleH=" << pageHeight << " pages=1 packed=0\n";
+        << " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=" << spacing
+        << ',' << spacing << " outline=" << outline << '\n';
+    fnt << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << pageWidth << " scaleH=" << pageHeight
+        << " pages=1 packed=0\n";
     fnt << "page id=0 file=\"font.png\"\n";
     fnt << "chars count=" << glyphs.size() << '\n';
     for (const Glyph& g : glyphs) {
         const bool blank = g.width == 0;
         fnt << "char id=" << static_cast<int>(g.code) << " x=" << g.x << " y=" << g.y << " width=" << g.width
             << " height=" << g.height << " xoffset=" << (blank ? 0 : g.left - pad)
-            << " yoffset=" << (blank ? 0 : base - g.top - pad) << " xadvance=" << g.advance
-            << " page=0 chnl=15\n";
+            << " yoffset=" << (blank ? 0 : base - g.top - pad) << " xadvance=" << g.advance << " page=0 chnl=15\n";
     }
     // pair kerning from the font's legacy table, where it has one
     std::vector<std::string> kernings;

@@ -226,7 +226,9 @@ void gift(AssetSet& set) {
     const struct {
         const char* name;
         Motif motif;
-    } prizes[] = {{"coin11.png", Motif::Coins}, {"gold.png", Motif::GoldBars}, {"gems.png", Motif::Gems},
+    } prizes[] = {{"coin11.png", Motif::Coins},
+                  {"gold.png", Motif::GoldBars},
+                  {"gems.png", Motif::Gems},
                   {"doller.png", Motif::MoneyBag}};
     for (auto p : prizes) {
         Canvas c(200, 200);

@@ -211,8 +211,7 @@ void machineButtons(AssetSet& set) {
             look.disabled = disabled;
             look.radius = 12;
             look.rim = 3;
-            const std::string name =
-                std::string(locked ? "lock" : "unlock") + (disabled ? "disable" : "") + ".png";
+            const std::string name = std::string(locked ? "lock" : "unlock") + (disabled ? "disable" : "") + ".png";
             labelledButton(set, folder + name, 76, 40, locked ? "HELD" : "HOLD", look, buttonText(20));
         }
     const struct {
@@ -281,10 +280,11 @@ void machine(AssetSet& set) {
     pays.size = 17;
     pays.fill = rgb(0xffe08a);
     pays.maxWidth = 760;
-    drawText(s, "ROYAL FLUSH 250  \xC2\xB7  STRAIGHT FLUSH 50  \xC2\xB7  4 OF A KIND 20  \xC2\xB7  FULL HOUSE 15",
-             400, 26, pays);
-    drawText(s, "FLUSH 8  \xC2\xB7  STRAIGHT 7  \xC2\xB7  3 OF A KIND 6  \xC2\xB7  TWO PAIR 5  \xC2\xB7  PAIR 2"
-                "   (\xC3\x97 BET)",
+    drawText(s, "ROYAL FLUSH 250  \xC2\xB7  STRAIGHT FLUSH 50  \xC2\xB7  4 OF A KIND 20  \xC2\xB7  FULL HOUSE 15", 400,
+             26, pays);
+    drawText(s,
+             "FLUSH 8  \xC2\xB7  STRAIGHT 7  \xC2\xB7  3 OF A KIND 6  \xC2\xB7  TWO PAIR 5  \xC2\xB7  PAIR 2"
+             "   (\xC3\x97 BET)",
              400, 50, pays);
     set.png(folder + "screen.png", screen);
 
@@ -342,7 +342,7 @@ void rules(AssetSet& set) {
         const char* hand;
         int pays;
     } table[] = {{"Royal Flush", 250}, {"Straight Flush", 50}, {"4 of A Kind", 20}, {"Full House", 15}, {"Flush", 8},
-                 {"Straight", 7},      {"3 of A Kind", 6},     {"Two PAIR", 5},    {"PAIR", 2}};
+                 {"Straight", 7},      {"3 of A Kind", 6},     {"Two PAIR", 5},     {"PAIR", 2}};
     TextStyle hand = line;
     hand.face = Face::SansBold;
     hand.size = 25;

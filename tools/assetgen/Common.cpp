@@ -5,8 +5,8 @@
 
 namespace assetgen {
 
-void labelledButton(AssetSet& set, const std::string& name, int w, int h, const std::string& text,
-                    ButtonLook look, TextStyle style) {
+void labelledButton(AssetSet& set, const std::string& name, int w, int h, const std::string& text, ButtonLook look,
+                    TextStyle style) {
     Canvas c(w, h);
     buttonBody(c.cr(), 0, 0, w, h, look);
     if (!text.empty()) {

@@ -51,8 +51,8 @@ cairo_pattern_t* goldPattern(double x0, double y0, double x1, double y1) {
     const struct {
         double at;
         uint32_t color;
-    } stops[] = {{0.0, 0xfff4c2}, {0.22, 0xf2c94c}, {0.45, 0xa8740f}, {0.55, 0xc99526},
-                 {0.75, 0xffe27a}, {1.0, 0x8a5c12}};
+    } stops[] = {{0.0, 0xfff4c2},  {0.22, 0xf2c94c}, {0.45, 0xa8740f},
+                 {0.55, 0xc99526}, {0.75, 0xffe27a}, {1.0, 0x8a5c12}};
     for (auto s : stops) {
         Color c = rgb(s.color);
         cairo_pattern_add_color_stop_rgb(p, s.at, c.r, c.g, c.b);
@@ -218,8 +218,7 @@ void buttonBody(cairo_t* cr, double x, double y, double w, double h, const Butto
     // glossy highlight over the upper half
     if (!look.pressed) {
         roundedRect(cr, bx + 3, by + 2, bw - 6, bh * 0.45, std::max(2.0, r - rim - 2));
-        fillWith(cr, linear(0, by, 0, by + bh * 0.45, rgb(0xffffff, look.disabled ? 0.18 : 0.35),
-                            rgb(0xffffff, 0.02)));
+        fillWith(cr, linear(0, by, 0, by + bh * 0.45, rgb(0xffffff, look.disabled ? 0.18 : 0.35), rgb(0xffffff, 0.02)));
     }
 }
 
@@ -233,8 +232,7 @@ void displayWindow(cairo_t* cr, double x, double y, double w, double h, double r
     fillWith(cr, linear(0, y + t, 0, y + h * 0.45, rgb(0xffffff, 0.10), rgb(0xffffff, 0.0)));
 }
 
-void panel(cairo_t* cr, double x, double y, double w, double h, double radius, Color top, Color bottom,
-           double frame) {
+void panel(cairo_t* cr, double x, double y, double w, double h, double radius, Color top, Color bottom, double frame) {
     roundedRect(cr, x + frame * 0.5, y + frame * 0.5, w - frame, h - frame, radius);
     fillWith(cr, linear(0, y, 0, y + h, top, bottom));
     // inner glow along the top

@@ -18,13 +18,13 @@ void setColor(cairo_t* cr, Color c);
 
 // The palette the theme is drawn in.
 namespace palette {
-inline constexpr uint32_t night = 0x0d0610;      // deepest background
-inline constexpr uint32_t plum = 0x2a0e2e;       // background glow
-inline constexpr uint32_t wine = 0x5a0f24;       // warm accents
-inline constexpr uint32_t ruby = 0xc0182f;       // red buttons
-inline constexpr uint32_t emerald = 0x0f7a43;    // green buttons
-inline constexpr uint32_t felt = 0x0b3b2a;       // card tables
-inline constexpr uint32_t sapphire = 0x1b4fb0;   // blue buttons
+inline constexpr uint32_t night = 0x0d0610;     // deepest background
+inline constexpr uint32_t plum = 0x2a0e2e;      // background glow
+inline constexpr uint32_t wine = 0x5a0f24;      // warm accents
+inline constexpr uint32_t ruby = 0xc0182f;      // red buttons
+inline constexpr uint32_t emerald = 0x0f7a43;   // green buttons
+inline constexpr uint32_t felt = 0x0b3b2a;      // card tables
+inline constexpr uint32_t sapphire = 0x1b4fb0;  // blue buttons
 inline constexpr uint32_t goldLight = 0xfff0b3;
 inline constexpr uint32_t gold = 0xe6b93c;
 inline constexpr uint32_t goldDark = 0x7a5310;

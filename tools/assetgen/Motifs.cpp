@@ -155,8 +155,10 @@ void dice(cairo_t* cr) {
         fillWith(cr, linear(-s / 2, -s / 2, s / 2, s / 2, rgb(0xff5a6a), rgb(0x9a0a1e)));
         const double d = s * 0.27;
         std::vector<std::pair<double, double>> dots;
-        if (face == 5) dots = {{-d, -d}, {d, -d}, {0, 0}, {-d, d}, {d, d}};
-        else dots = {{-d, -d}, {0, 0}, {d, d}};
+        if (face == 5)
+            dots = {{-d, -d}, {d, -d}, {0, 0}, {-d, d}, {d, d}};
+        else
+            dots = {{-d, -d}, {0, 0}, {d, d}};
         for (auto [dx, dy] : dots) {
             circlePath(cr, dx, dy, s * 0.09);
             setColor(cr, rgb(0xffffff));

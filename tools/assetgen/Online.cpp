@@ -11,8 +11,7 @@ namespace {
 
 const std::string folder = "leaderboard/";
 
-void blankButton(AssetSet& set, const std::string& name, int w, int h, uint32_t color, bool pressed,
-                 bool disabled) {
+void blankButton(AssetSet& set, const std::string& name, int w, int h, uint32_t color, bool pressed, bool disabled) {
     ButtonLook look{rgb(color)};
     look.pressed = pressed;
     look.disabled = disabled;

@@ -38,8 +38,7 @@ cairo_surface_t* readJpeg(const std::filesystem::path& path) {
         JSAMPROW r = row.data();
         jpeg_read_scanlines(&jpeg, &r, 1);
         auto* px = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < w; ++x)
-            px[x] = 0xff000000u | (row[x * 3] << 16) | (row[x * 3 + 1] << 8) | row[x * 3 + 2];
+        for (int x = 0; x < w; ++x) px[x] = 0xff000000u | (row[x * 3] << 16) | (row[x * 3 + 1] << 8) | row[x * 3 + 2];
     }
     jpeg_finish_decompress(&jpeg);
     jpeg_destroy_decompress(&jpeg);
@@ -112,7 +111,8 @@ private:
     cairo_surface_t* load(const std::string& name) {
         if (auto it = cache_.find(name); it != cache_.end()) return it->second;
         const auto path = assets_ / AssetSet::pathFor(name);
-        cairo_surface_t* s = path.extension() == ".jpg" ? readJpeg(path) : cairo_image_surface_create_from_png(path.c_str());
+        cairo_surface_t* s = path.extension() == ".jpg" ? readJpeg(path)
+                                                        : cairo_image_surface_create_from_png(path.c_str());
         if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
             std::fprintf(stderr, "preview: cannot read %s\n", path.c_str());
             cairo_surface_destroy(s);
@@ -412,7 +412,10 @@ void login(Screen& s) {
     const struct {
         const char* t;
         double x, y;
-    } b[] = {{"Login", 175, 830}, {"Close", 345, 830}, {"Modify Profile", 515, 830}, {"Signup", 215, 920},
+    } b[] = {{"Login", 175, 830},
+             {"Close", 345, 830},
+             {"Modify Profile", 515, 830},
+             {"Signup", 215, 920},
              {"Forgot Password", 385, 920}};
     for (auto x : b) {
         s.image("leaderboard/button4.png", x.x, x.y);

@@ -229,9 +229,16 @@ void payTable(AssetSet& set) {
         std::string value;
     };
     const std::vector<std::vector<Pay>> pays = {
-        {{3, "1500"}, {0, "+ JACKPOT"}}, {{3, "600"}},  {{3, "500"}}, {{3, "400"}},
-        {{3, "300"}, {2, "1 FREE SPIN"}},       {{3, "200"}}, {{3, "150"}, {2, "5"}, {1, "2"}},
-        {{3, "100"}},            {{3, "50"}},   {{3, "25"}},
+        {{3, "1500"}, {0, "+ JACKPOT"}},
+        {{3, "600"}},
+        {{3, "500"}},
+        {{3, "400"}},
+        {{3, "300"}, {2, "1 FREE SPIN"}},
+        {{3, "200"}},
+        {{3, "150"}, {2, "5"}, {1, "2"}},
+        {{3, "100"}},
+        {{3, "50"}},
+        {{3, "25"}},
     };
     Canvas c(717, 896);
     cairo_t* cr = c.cr();
@@ -396,16 +403,26 @@ struct CatalogueGame {
     uint32_t color;
 };
 const CatalogueGame catalogue[] = {
-    {"Lucky Sevens", 1, Motif::Star, 0xb0102a},      {"Royal Bells", 3, Motif::Star, 0x1b4fb0},
-    {"Cherry Pop", 6, Motif::Star, 0x0f7a43},        {"Crown Keno", 0, Motif::Star, 0x6a1a9a},
-    {"Diamond Dice", -1, Motif::Dice, 0x1b4fb0},     {"Gold Rush", -1, Motif::GoldBars, 0x5a1a2a},
-    {"Ruby Roulette", -1, Motif::Roulette, 0x0f5a33}, {"Star Bingo", -1, Motif::Star, 0x6a1a9a},
-    {"Poker Palace", -1, Motif::Cards, 0x0f5a33},    {"Mega Melon", 5, Motif::Star, 0xc06a00},
-    {"Grape Escape", 7, Motif::Star, 0x0f7a43},      {"Lemon Drop", 8, Motif::Star, 0x1b4fb0},
-    {"Orange Blitz", 9, Motif::Star, 0x6a1a9a},      {"Bar Hopper", 2, Motif::Star, 0xb0102a},
-    {"Jackpot Jewels", -1, Motif::Gems, 0x3a1a5a},   {"Money Bag", -1, Motif::MoneyBag, 0xc06a00},
-    {"Lucky Horseshoe", -1, Motif::Horseshoe, 0x5a1a2a}, {"Clover Fortune", -1, Motif::Clover, 0xc06a00},
-    {"Wheel Deal", -1, Motif::Wheel, 0x3a1a5a},      {"Ace High", -1, Motif::Ace, 0xb0102a},
+    {"Lucky Sevens", 1, Motif::Star, 0xb0102a},
+    {"Royal Bells", 3, Motif::Star, 0x1b4fb0},
+    {"Cherry Pop", 6, Motif::Star, 0x0f7a43},
+    {"Crown Keno", 0, Motif::Star, 0x6a1a9a},
+    {"Diamond Dice", -1, Motif::Dice, 0x1b4fb0},
+    {"Gold Rush", -1, Motif::GoldBars, 0x5a1a2a},
+    {"Ruby Roulette", -1, Motif::Roulette, 0x0f5a33},
+    {"Star Bingo", -1, Motif::Star, 0x6a1a9a},
+    {"Poker Palace", -1, Motif::Cards, 0x0f5a33},
+    {"Mega Melon", 5, Motif::Star, 0xc06a00},
+    {"Grape Escape", 7, Motif::Star, 0x0f7a43},
+    {"Lemon Drop", 8, Motif::Star, 0x1b4fb0},
+    {"Orange Blitz", 9, Motif::Star, 0x6a1a9a},
+    {"Bar Hopper", 2, Motif::Star, 0xb0102a},
+    {"Jackpot Jewels", -1, Motif::Gems, 0x3a1a5a},
+    {"Money Bag", -1, Motif::MoneyBag, 0xc06a00},
+    {"Lucky Horseshoe", -1, Motif::Horseshoe, 0x5a1a2a},
+    {"Clover Fortune", -1, Motif::Clover, 0xc06a00},
+    {"Wheel Deal", -1, Motif::Wheel, 0x3a1a5a},
+    {"Ace High", -1, Motif::Ace, 0xb0102a},
 };
 
 void exitScreen(AssetSet& set) {

@@ -183,9 +183,7 @@ void bottom(AssetSet& set) {
     fillWith(cr, goldPattern(0, 0, 820, 0));
     cairo_rectangle(cr, 0, Y(954), 820, 2);
     fillWith(cr, goldPattern(0, 0, 820, 0));
-    const struct {
-        double left, width;
-    } windows[] = {{96, 206}, {318, 110}, {434, 92}, {532, 206}};
+    const struct { double left, width; } windows[] = {{96, 206}, {318, 110}, {434, 92}, {532, 206}};
     for (auto w : windows) displayWindow(cr, X(w.left), Y(970), w.width, 66, 12);
     // button deck
     roundedRect(cr, X(30), Y(1052), 740, 118, 20);
@@ -215,8 +213,8 @@ void playButtons(AssetSet& set) {
             t.fill = rgb(0xffffff);
             t.outline = 4;
             t.outlineColor = rgb(0x000000, 0.55);
-            labelledButton(set, std::string("theme1/") + b.file + std::to_string(state) + ".png", 166, 92, b.text,
-                           look, t);
+            labelledButton(set, std::string("theme1/") + b.file + std::to_string(state) + ".png", 166, 92, b.text, look,
+                           t);
         }
     }
 }

@@ -151,8 +151,7 @@ void melon(cairo_t* cr) {
     slice(35);
     fillWith(cr, radial(50, 30, 4, 36, rgb(0xff6f7d), rgb(0xd0102a)));
     setColor(cr, rgb(0x1a0a06));
-    for (auto [x, y] : {std::pair{36.0, 40.0}, {50.0, 46.0}, {64.0, 40.0}, {42.0, 54.0}, {58.0, 54.0},
-                        {50.0, 36.0}}) {
+    for (auto [x, y] : {std::pair{36.0, 40.0}, {50.0, 46.0}, {64.0, 40.0}, {42.0, 54.0}, {58.0, 54.0}, {50.0, 36.0}}) {
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_scale(cr, 2.2, 3.4);

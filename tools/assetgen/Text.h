@@ -20,13 +20,13 @@ struct TextStyle {
     Face face = Face::SansBold;
     double size = 24;
     Color fill = rgb(0xffffff);
-    bool gold = false;          // polished gold fill instead of `fill`
-    double outline = 0;         // stroke width drawn under the fill
+    bool gold = false;   // polished gold fill instead of `fill`
+    double outline = 0;  // stroke width drawn under the fill
     Color outlineColor = rgb(0x000000);
-    double shadow = 0;          // blur radius of a drop shadow, 0 for none
+    double shadow = 0;  // blur radius of a drop shadow, 0 for none
     double shadowOffset = 2;
-    double maxWidth = 0;        // squeezes the text horizontally to fit, 0 for no limit
-    double squeeze = 1.0;       // horizontal scale applied always
+    double maxWidth = 0;   // squeezes the text horizontally to fit, 0 for no limit
+    double squeeze = 1.0;  // horizontal scale applied always
 };
 
 struct TextSize {

@@ -136,7 +136,8 @@ void wheelParts(AssetSet& set) {
     Canvas w(wheel::size, wheel::size);
     drawWheel(w.cr());
     set.png(folder + "wheelfortune.png", w);
-    set.note("gfx/" + folder + "wheelfortune.png: segment k is centred 22.5 k degrees counter-clockwise from the top "
+    set.note("gfx/" + folder +
+             "wheelfortune.png: segment k is centred 22.5 k degrees counter-clockwise from the top "
              "(wheel-segments.txt); point.png's tip is at its bottom centre");
 
     // the stand: a mount behind the pointer above the wheel and a pedestal below it

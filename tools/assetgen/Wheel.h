@@ -12,8 +12,8 @@ inline constexpr double segmentDegrees = 360.0 / segments;
 inline constexpr int size = 378;  // square picture; its centre is the turning point
 
 // The prize of each segment as the player reads it.
-inline const char* const prizes[segments] = {"SPIN AGAIN", "300", "700", "100", "900",  "20",   "1200", "400",
-                                             "JACKPOT STAR", "600", "200", "800", "50",   "1000", "250",  "500"};
+inline const char* const prizes[segments] = {"SPIN AGAIN",   "300", "700", "100", "900", "20",   "1200", "400",
+                                             "JACKPOT STAR", "600", "200", "800", "50",  "1000", "250",  "500"};
 
 // Clockwise angle from the top of the picture to the centre of segment k.
 inline double centreDegrees(int k) {

@@ -16,7 +16,8 @@ namespace {
 void printReport() {
   const auto odds = slot::exactOddsByLines();
   std::printf("Ornaly slot machine, exact figures (all 10^9 grids; each window uniform over 10 symbols)\n");
-  std::printf("Credits returned per credit staked on a paid spin, bet and lines held; holds and nudges not counted.\n\n");
+  std::printf(
+      "Credits returned per credit staked on a paid spin, bet and lines held; holds and nudges not counted.\n\n");
   std::printf("%5s %9s %9s %9s %9s %9s %9s | %7s %7s %7s %11s %6s %8s\n", "lines", "lines", "free", "jackpot",
               "jackpot", "RTP", "RTP", "hit", "free", "spin", "jackpot", "evals", "std dev");
   std::printf("%5s %9s %9s %9s %9s %9s %9s | %7s %7s %7s %11s %6s %8s\n", "", "only", "spins", "bet 1", "bet 8",
@@ -31,12 +32,13 @@ void printReport() {
                 slot::returnToPlayer(lines, 1), slot::returnToPlayer(lines, 8), o.hitChance, o.freeSpinChance,
                 1.0 / o.hitChance, o.jackpotChance, round.evaluations, round.standardDeviation);
   }
-  std::printf("\nlines only: line wins of the spin itself (the jackpot's base 1500 included); free spins: what the\n"
-              "free spins it brings add; jackpot: the progressive's long-run share at that bet; RTP = the sum.\n"
-              "hit freq: chance an evaluation pays credits; free spin: chance it awards free spins; spin per hit:\n"
-              "evaluations per paying one; jackpot chance: three jackpot symbols on a played line; evals/spin:\n"
-              "evaluations per paid spin; std dev/spin: of one paid spin's return with its free spins, per credit\n"
-              "staked, from the pay table (the progressive part left out).\n");
+  std::printf(
+      "\nlines only: line wins of the spin itself (the jackpot's base 1500 included); free spins: what the\n"
+      "free spins it brings add; jackpot: the progressive's long-run share at that bet; RTP = the sum.\n"
+      "hit freq: chance an evaluation pays credits; free spin: chance it awards free spins; spin per hit:\n"
+      "evaluations per paying one; jackpot chance: three jackpot symbols on a played line; evals/spin:\n"
+      "evaluations per paid spin; std dev/spin: of one paid spin's return with its free spins, per credit\n"
+      "staked, from the pay table (the progressive part left out).\n");
 }
 
 int simulate(unsigned long long spins, int lines, int bet, unsigned long long seed) {
@@ -45,8 +47,8 @@ int simulate(unsigned long long spins, int lines, int bet, unsigned long long se
   const double deviation = (f.returnPerCredit() - exact) / f.standardError();
   std::printf("simulated %llu paid spins (%llu evaluations), %d lines, bet %d, seed %llu\n", spins,
               static_cast<unsigned long long>(f.evaluations), lines, bet, seed);
-  std::printf("return per credit %.6f  (exact %.6f, difference %+.2f standard errors, SE %.6f)\n",
-              f.returnPerCredit(), exact, deviation, f.standardError());
+  std::printf("return per credit %.6f  (exact %.6f, difference %+.2f standard errors, SE %.6f)\n", f.returnPerCredit(),
+              exact, deviation, f.standardError());
   std::printf("hit freq %.6f  free-spin freq %.6f  jackpots %llu  std dev per paid spin %.4f\n",
               static_cast<double>(f.hits) / static_cast<double>(f.evaluations),
               static_cast<double>(f.freeSpinAwards) / static_cast<double>(f.evaluations),
@@ -81,9 +83,12 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return usage();
     const std::string option = argv[i];
     bool ok = false;
-    if (option == "--lines") ok = readNumber(argv[i + 1], 1, slot::kLineCount, lines);
-    else if (option == "--bet") ok = readNumber(argv[i + 1], slot::kMinBet, slot::kMaxBet, bet);
-    else if (option == "--seed") ok = readNumber(argv[i + 1], 0, ~0ull, seed);
+    if (option == "--lines")
+      ok = readNumber(argv[i + 1], 1, slot::kLineCount, lines);
+    else if (option == "--bet")
+      ok = readNumber(argv[i + 1], slot::kMinBet, slot::kMaxBet, bet);
+    else if (option == "--seed")
+      ok = readNumber(argv[i + 1], 0, ~0ull, seed);
     if (!ok) return usage();
   }
   return simulate(spins, static_cast<int>(lines), static_cast<int>(bet), seed);

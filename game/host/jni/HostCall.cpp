@@ -18,23 +18,20 @@ JNIEnv* getJNIEnv() {
   auto [env, status] = engine::JavaBridge::currentEnv(JNI_VERSION_1_4);
   switch (status) {
     case EnvStatus::Ready:
-    case EnvStatus::Attached:
-      return env;
+    case EnvStatus::Attached: return env;
     case EnvStatus::NoVM: {
       // A game without a VM calls the host every frame; say so once.
       static std::atomic<bool> said{false};
-      if (!said.exchange(true)) logLine("Failed to get the JavaVM: engine::JavaBridge holds no VM; host calls do nothing");
+      if (!said.exchange(true))
+        logLine("Failed to get the JavaVM: engine::JavaBridge holds no VM; host calls do nothing");
       return nullptr;
     }
-    case EnvStatus::AttachFailed:
-      logLine("Failed to get the environment using AttachCurrentThread()");
-      return nullptr;
+    case EnvStatus::AttachFailed: logLine("Failed to get the environment using AttachCurrentThread()"); return nullptr;
     case EnvStatus::VersionUnsupported:
       logLine("JNI interface version 1.4 not supported");
       logLine("Failed to get the environment using GetEnv()");
       return nullptr;
-    case EnvStatus::Failed:
-      break;
+    case EnvStatus::Failed: break;
   }
   logLine("Failed to get the environment using GetEnv()");
   return nullptr;
@@ -78,8 +75,10 @@ JavaStrings::~JavaStrings() {
 
 jstring JavaStrings::make(std::string_view text) {
   jstring made = newJavaString(env_, text);
-  if (!made) failed_ = true;
-  else made_.push_back(made);
+  if (!made)
+    failed_ = true;
+  else
+    made_.push_back(made);
   return made;
 }
 

@@ -75,8 +75,8 @@ Result callHost(const char* name, const char* signature, Result fallback, Invoke
   JavaStrings strings(method.env());
   std::tuple jniArgs{toJni(strings, args)...};
   if (strings.failed()) return fallback;
-  Result result = std::apply(
-      [&](auto... a) { return invoke(method.env(), method.hostClass(), method.id(), a...); }, jniArgs);
+  Result result = std::apply([&](auto... a) { return invoke(method.env(), method.hostClass(), method.id(), a...); },
+                             jniArgs);
   if (clearHostException(method.env(), name)) return fallback;
   return result;
 }
@@ -108,7 +108,9 @@ template <class... Args>
 bool callBool(const char* name, const char* signature, const Args&... args) {
   return callHost(
       name, signature, false,
-      [](JNIEnv* env, jclass c, jmethodID m, auto... a) { return env->CallStaticBooleanMethod(c, m, a...) == JNI_TRUE; },
+      [](JNIEnv* env, jclass c, jmethodID m, auto... a) {
+        return env->CallStaticBooleanMethod(c, m, a...) == JNI_TRUE;
+      },
       args...);
 }
 
@@ -116,7 +118,9 @@ template <class... Args>
 int callInt(const char* name, const char* signature, const Args&... args) {
   return callHost(
       name, signature, 0,
-      [](JNIEnv* env, jclass c, jmethodID m, auto... a) { return static_cast<int>(env->CallStaticIntMethod(c, m, a...)); },
+      [](JNIEnv* env, jclass c, jmethodID m, auto... a) {
+        return static_cast<int>(env->CallStaticIntMethod(c, m, a...));
+      },
       args...);
 }
 

@@ -11,10 +11,10 @@
 #include "engine/core/Log.h"
 #include "engine/platform/JavaBridge.h"
 #include "game/host/GameThread.h"
-#include "game/host/jni/JniHost.h"
-#include "game/host/jni/HostCall.h"
 #include "game/host/HostCallbacks.h"
 #include "game/host/HostRecord.h"
+#include "game/host/jni/HostCall.h"
+#include "game/host/jni/JniHost.h"
 #include "game/host/jni/JniText.h"
 
 using hostbridge::runOnGameThread;
@@ -23,9 +23,8 @@ using hostbridge::toText;
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_kv_oy_FSAds_ApiHTTPResponse(JNIEnv* env, jclass, jstring command, jstring data) {
-  runOnGameThread([command = toText(env, command), data = toText(env, data)] {
-    hostcallbacks::httpResponse(command, data);
-  });
+  runOnGameThread(
+      [command = toText(env, command), data = toText(env, data)] { hostcallbacks::httpResponse(command, data); });
 }
 
 JNIEXPORT void JNICALL Java_com_kv_oy_FSAds_ApiRankUpdate(JNIEnv* env, jclass, jstring rank) {
@@ -80,7 +79,8 @@ char* name(const char* text) { return const_cast<char*>(text); }
 const JNINativeMethod kNatives[] = {
     {name("ApiHTTPResponse"), name("(Ljava/lang/String;Ljava/lang/String;)V"),
      reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiHTTPResponse)},
-    {name("ApiRankUpdate"), name("(Ljava/lang/String;)V"), reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiRankUpdate)},
+    {name("ApiRankUpdate"), name("(Ljava/lang/String;)V"),
+     reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiRankUpdate)},
     {name("ApiLoginResult"), name("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Z)V"),
      reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiLoginResult)},
     {name("ApiStartChallenge"), name("(Ljava/lang/String;)V"),
@@ -89,8 +89,10 @@ const JNINativeMethod kNatives[] = {
     {name("ApiOnBackup"), name("()Ljava/lang/String;"), reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiOnBackup)},
     {name("ApiScoreRestore"), name("(Ljava/lang/String;)V"),
      reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiScoreRestore)},
-    {name("ApiScoreUpdate"), name("(Ljava/lang/String;)V"), reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiScoreUpdate)},
-    {name("ApiCoinUpdate"), name("(Ljava/lang/String;)V"), reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiCoinUpdate)},
+    {name("ApiScoreUpdate"), name("(Ljava/lang/String;)V"),
+     reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiScoreUpdate)},
+    {name("ApiCoinUpdate"), name("(Ljava/lang/String;)V"),
+     reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiCoinUpdate)},
     {name("ApiMiniGameDisabled"), name("(Z)V"), reinterpret_cast<void*>(&Java_com_kv_oy_FSAds_ApiMiniGameDisabled)},
 };
 

@@ -88,8 +88,8 @@ void JniHost::updateDownloadCount(const std::string& first, const std::string& s
 
 void JniHost::updateTopScore(const std::string& game, const std::string& deviceKey, const std::string& scoreText,
                              int kind) {
-  callVoid("updateTopScore", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", game, deviceKey,
-           scoreText, kind);
+  callVoid("updateTopScore", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", game, deviceKey, scoreText,
+           kind);
 }
 
 void JniHost::showLeaderBoard(const std::string& scoreText, int kind) {

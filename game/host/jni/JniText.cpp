@@ -109,7 +109,8 @@ std::string toText(JNIEnv* env, jstring text) {
     env->ExceptionClear();
     return {};
   }
-  std::string out = utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length)));
+  std::string out = utf16ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length)));
   env->ReleaseStringChars(text, chars);
   return out;
 }

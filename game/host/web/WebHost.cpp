@@ -2,9 +2,9 @@
 
 #include <emscripten.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
@@ -30,22 +30,25 @@ EM_JS(void, startFetch, (int id, const char* url, const char* credential, const 
     _free(buffer);
   };
   fetch(UTF8ToString(url), {
-    method: "POST",
-    headers: {"KelvoraAuth": "Basic " + UTF8ToString(credential), "Content-Type": "application/json"},
-    body: UTF8ToString(body),
-    cache: "no-store",
-    credentials: "omit",
-  }).then(function(response) { return response.text(); })
-    .then(done, function(error) {
-      console.warn("ornaly host: request failed: " + error);
-      done("");
-    });
+    method : "POST",
+    headers : {"KelvoraAuth" : "Basic " + UTF8ToString(credential), "Content-Type" : "application/json"},
+    body : UTF8ToString(body),
+    cache : "no-store",
+    credentials : "omit",
+  })
+      .then(function(response) { return response.text(); })
+      .then(
+          done, function(error) {
+            console.warn("ornaly host: request failed: " + error);
+            done("");
+          });
 });
 
 // Any answer from the server"s origin means it is reachable.
 EM_JS(void, startProbe, (const char* url), {
-  fetch(UTF8ToString(url), {method: "HEAD", mode: "no-cors", cache: "no-store", credentials: "omit"})
-    .then(function() { _ornaly_host_reachable(1); }, function() { _ornaly_host_reachable(0); });
+  fetch(UTF8ToString(url), {method : "HEAD", mode : "no-cors", cache : "no-store", credentials : "omit"})
+      .then(
+          function() { _ornaly_host_reachable(1); }, function() { _ornaly_host_reachable(0); });
 });
 
 EM_JS(void, consoleLine, (const char* text), { console.log("ornaly host: " + UTF8ToString(text)); });
@@ -84,8 +87,8 @@ void WebHost::executeRequest(const std::string& command, const std::string& path
   const HostSettings& settings = hostSettings();
   std::string server = settings.server;
   while (!server.empty() && server.back() == '/') server.pop_back();
-  const char* refusal = !isHttpUrl(server)                      ? "no usable server URL"
-                        : !isSafePath(path)                     ? "bad path"
+  const char* refusal = !isHttpUrl(server)                        ? "no usable server URL"
+                        : !isSafePath(path)                       ? "bad path"
                         : !isSafeHeaderValue(settings.credential) ? "bad credential setting"
                                                                   : nullptr;
   if (refusal) {
@@ -210,9 +213,7 @@ void WebHost::scheduleNotification(int seconds) { standIn("scheduledNotification
 void WebHost::scheduleNotification2(int first, int second) {
   standIn("scheduledNotification1 " + std::to_string(first) + " " + std::to_string(second));
 }
-void WebHost::setScreenOrientation(int orientation) {
-  standIn("setScreenOrientation " + std::to_string(orientation));
-}
+void WebHost::setScreenOrientation(int orientation) { standIn("setScreenOrientation " + std::to_string(orientation)); }
 
 // The page's answers.
 extern "C" {

@@ -17,17 +17,39 @@ void registerCardGamePictures() {
     int width, height;
   };
   static const Picture kPictures[] = {
-      {"gamebg.png", 800, 1280},       {"banner.png", 800, 170},       {"videopokertext.png", 640, 80},
-      {"screen.png", 800, 436},        {"screenshine.png", 800, 436},  {"bottompanel.png", 800, 674},
-      {"gamedisplay.png", 236, 110},   {"star41.png", 80, 80},         {"setting41.png", 80, 80},
-      {"help41.png", 80, 80},          {"chat41.png", 80, 80},         {"cashout1.png", 170, 110},
-      {"cashout1press.png", 170, 110}, {"cashout1disabled.png", 170, 110}, {"bet1.png", 170, 110},
-      {"bet1pressed.png", 170, 110},   {"bet1disabled.png", 170, 110}, {"betmax.png", 170, 110},
-      {"betmaxpressed.png", 170, 110}, {"betmaxdisabled.png", 170, 110}, {"deal.png", 224, 136},
-      {"dealpressed.png", 224, 136},   {"dealdisabled.png", 224, 136}, {"paiddisplay.png", 230, 120},
-      {"betdisplay.png", 176, 120},    {"creditdisplay.png", 312, 120}, {"lock.png", 76, 40},
-      {"lockdisable.png", 76, 40},     {"unlock.png", 76, 40},         {"unlockdisable.png", 76, 40},
-      {"rules.png", 700, 765},         {"closebutton.png", 64, 64},    {"bgmataka.jpg", 800, 1280},
+      {"gamebg.png", 800, 1280},
+      {"banner.png", 800, 170},
+      {"videopokertext.png", 640, 80},
+      {"screen.png", 800, 436},
+      {"screenshine.png", 800, 436},
+      {"bottompanel.png", 800, 674},
+      {"gamedisplay.png", 236, 110},
+      {"star41.png", 80, 80},
+      {"setting41.png", 80, 80},
+      {"help41.png", 80, 80},
+      {"chat41.png", 80, 80},
+      {"cashout1.png", 170, 110},
+      {"cashout1press.png", 170, 110},
+      {"cashout1disabled.png", 170, 110},
+      {"bet1.png", 170, 110},
+      {"bet1pressed.png", 170, 110},
+      {"bet1disabled.png", 170, 110},
+      {"betmax.png", 170, 110},
+      {"betmaxpressed.png", 170, 110},
+      {"betmaxdisabled.png", 170, 110},
+      {"deal.png", 224, 136},
+      {"dealpressed.png", 224, 136},
+      {"dealdisabled.png", 224, 136},
+      {"paiddisplay.png", 230, 120},
+      {"betdisplay.png", 176, 120},
+      {"creditdisplay.png", 312, 120},
+      {"lock.png", 76, 40},
+      {"lockdisable.png", 76, 40},
+      {"unlock.png", 76, 40},
+      {"unlockdisable.png", 76, 40},
+      {"rules.png", 700, 765},
+      {"closebutton.png", 64, 64},
+      {"bgmataka.jpg", 800, 1280},
   };
   for (const Picture& picture : kPictures)
     ScreenFixture::image(std::string("videopoker/") + picture.name, picture.width, picture.height);
@@ -43,7 +65,8 @@ void registerCardGamePictures() {
 }
 
 ScoreUpdates::ScoreUpdates() {
-  engine::NotificationCenter::instance().addObserver(this, [this](engine::Ref*) { ++count; }, "scoreupdate");
+  engine::NotificationCenter::instance().addObserver(
+      this, [this](engine::Ref*) { ++count; }, "scoreupdate");
 }
 
 ScoreUpdates::~ScoreUpdates() { engine::NotificationCenter::instance().removeAllObservers(this); }

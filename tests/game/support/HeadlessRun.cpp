@@ -25,8 +25,8 @@ int HeadlessRun::run(const std::string& script, const std::string& options) {
   lines_.clear();
   std::ofstream(dir_ / "run.script") << "frames 1\nkey back\n" << script;
   const std::string command = std::string(ORNALY_BINARY_DIR) + "/desktop/ornaly --headless --no-host --data-dir " +
-                              dataFolder() + " " + options + " --script " + (dir_ / "run.script").string() +
-                              " >" + (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
+                              dataFolder() + " " + options + " --script " + (dir_ / "run.script").string() + " >" +
+                              (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
   const int status = std::system(command.c_str());
   std::ifstream out(dir_ / "out.txt");
   for (std::string line; std::getline(out, line);) {

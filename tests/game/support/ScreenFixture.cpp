@@ -6,9 +6,9 @@
 
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene/TextureCache.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/Texture2D.h"
+#include "engine/scene/TextureCache.h"
 #include "game/state/gameData.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +60,8 @@ void ScreenFixture::tap(float x, float y) {
 
 void ScreenFixture::image(const std::string& name, int width, int height, uint32_t argb) {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), argb);
-  engine::TextureCache::getInstance()->addTexture(name, engine::Texture2D::createWithPixels(width, height, pixels, name));
+  engine::TextureCache::getInstance()->addTexture(name,
+                                                  engine::Texture2D::createWithPixels(width, height, pixels, name));
 }
 
 void ScreenFixture::assetFile(const std::string& name) const {

@@ -36,7 +36,6 @@ class ScreenFixture : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 60.0f;
 
  protected:
-
   const std::string& dataFolder() const { return data_; }
   const std::string& assetFolder() const { return assets_; }
 

@@ -1,8 +1,6 @@
 #include "tests/server/support/ChildProcess.h"
 
 #include <arpa/inet.h>
-#include <csignal>
-#include <chrono>
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
@@ -10,8 +8,10 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace ornaly::testing {
 
@@ -23,8 +23,7 @@ bool lookUpUser(const std::string& user, uid_t& uid, gid_t& gid) {
   return true;
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& logFile,
-                           const std::string& runAs) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& logFile, const std::string& runAs) {
   uid_t uid = 0;
   gid_t gid = 0;
   const bool switchUser = geteuid() == 0 && !runAs.empty();

@@ -2,8 +2,8 @@
 // A helper program (redis-server, postgres, initdb) run by a test. The child
 // dies with the test process even when the test crashes, so no server is ever
 // left behind; as root it can run as another user (PostgreSQL refuses root).
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace ornaly::testing {

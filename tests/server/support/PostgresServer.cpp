@@ -2,11 +2,11 @@
 
 #include <pqxx/pqxx>
 
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 namespace ornaly::testing {
 namespace {

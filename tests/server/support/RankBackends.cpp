@@ -17,9 +17,7 @@ class InstancePair final : public Ranks {
  public:
   InstancePair(std::unique_ptr<SharedRanks> a, std::unique_ptr<SharedRanks> b) : a_(std::move(a)), b_(std::move(b)) {}
 
-  bool set(Board board, PlayerId player, double score) override {
-    return settled(writer().set(board, player, score));
-  }
+  bool set(Board board, PlayerId player, double score) override { return settled(writer().set(board, player, score)); }
   bool erase(Board board, PlayerId player) override { return settled(writer().erase(board, player)); }
   bool setScore(PlayerId player, double score) override { return settled(writer().setScore(player, score)); }
   bool load(Board board, std::span<const RankRow> rows) override { return settled(writer().load(board, rows)); }
