@@ -409,6 +409,35 @@ void runThread(const Args& a, int thread, const std::atomic<bool>& stop, Clock::
 
   std::vector<epoll_event> events(std::max(1, perThread));
   char buffer[65536];
+  // Reads what connection i has sent; its next whole answer, if one is in.
+  // A closed or broken connection is dropped.
+  auto receive = [&](int i) -> std::optional<Reply> {
+    Slot& s = slots[i];
+    if (s.fd < 0) return std::nullopt;
+    const ssize_t got = recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got <= 0) {
+      if (got == 0 || (errno != EAGAIN && errno != EINTR)) drop(i);
+      return std::nullopt;
+    }
+    s.in.append(buffer, static_cast<std::size_t>(got));
+    return takeReply(s.in);
+  };
+  // Counts the answer to the request slot s had out; true when it succeeded.
+  auto record = [&](Slot& s, const Reply& reply, Clock::time_point done) {
+    s.busy = false;
+    const std::uint64_t micros = microsBetween(s.due, done);
+    tally.all.add(micros);
+    tally.kinds[s.kind].add(micros);
+    const bool good = succeeded(reply);
+    if (good) {
+      ++tally.ok[s.kind];
+      if (s.kind == kPostscore || s.kind == kBackup) tally.acked[s.device] = s.score;
+    } else {
+      ++tally.failed[s.kind];
+      ++tally.statuses[reply.status];
+    }
+    return good;
+  };
   while (!stop.load(std::memory_order_relaxed)) {
     const Clock::time_point now = Clock::now();
     for (std::size_t d = 0; d < down.size();) {
@@ -455,34 +484,14 @@ void runThread(const Args& a, int thread, const std::atomic<bool>& stop, Clock::
     for (int e = 0; e < ready; ++e) {
       const int i = static_cast<int>(events[e].data.u32);
       Slot& s = slots[i];
-      if (s.fd < 0) continue;
-      const ssize_t got = recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (got <= 0) {
-        if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        drop(i);
-        continue;
-      }
-      s.in.append(buffer, static_cast<std::size_t>(got));
-      std::optional<Reply> reply = takeReply(s.in);
+      std::optional<Reply> reply = receive(i);
       if (!reply) continue;
       if (!s.busy) {  // an answer nobody asked for: the connection is out of step
         drop(i);
         continue;
       }
       const Clock::time_point done = Clock::now();
-      const std::uint64_t micros = microsBetween(s.due, done);
-      const bool good = succeeded(*reply);
-      tally.all.add(micros);
-      tally.kinds[s.kind].add(micros);
-      tally.second(static_cast<std::size_t>(secondsBetween(start, done)), good);
-      if (good) {
-        ++tally.ok[s.kind];
-        if (s.kind == kPostscore || s.kind == kBackup) tally.acked[s.device] = s.score;
-      } else {
-        ++tally.failed[s.kind];
-        ++tally.statuses[reply->status];
-      }
-      s.busy = false;
+      tally.second(static_cast<std::size_t>(secondsBetween(start, done)), record(s, *reply, done));
       if (reply->status == 0) {  // not HTTP: start afresh
         drop(i);
         continue;
@@ -498,27 +507,7 @@ void runThread(const Args& a, int thread, const std::atomic<bool>& stop, Clock::
     for (int e = 0; e < ready; ++e) {
       const int i = static_cast<int>(events[e].data.u32);
       Slot& s = slots[i];
-      if (s.fd < 0) continue;
-      const ssize_t got = recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (got <= 0) {
-        if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        drop(i);
-        continue;
-      }
-      s.in.append(buffer, static_cast<std::size_t>(got));
-      if (std::optional<Reply> reply = takeReply(s.in); reply && s.busy) {
-        s.busy = false;
-        const std::uint64_t micros = microsBetween(s.due, Clock::now());
-        tally.all.add(micros);
-        tally.kinds[s.kind].add(micros);
-        if (succeeded(*reply)) {
-          ++tally.ok[s.kind];
-          if (s.kind == kPostscore || s.kind == kBackup) tally.acked[s.device] = s.score;
-        } else {
-          ++tally.failed[s.kind];
-          ++tally.statuses[reply->status];
-        }
-      }
+      if (std::optional<Reply> reply = receive(i); reply && s.busy) record(s, *reply, Clock::now());
     }
   }
   tally.unanswered += static_cast<std::uint64_t>(owed());
