@@ -116,6 +116,12 @@ const std::map<std::string, Setter>& setters() {
          }
          return true;
        }},
+      {"proxy_protocol",
+       [](Settings& s, const std::string& v) {
+         if (v != "on" && v != "off") return false;
+         s.proxyProtocol = v == "on";
+         return true;
+       }},
       {"threads", [](Settings& s, const std::string& v) { return number(v, s.threads, 1, 256); }},
       {"credential", text(&Settings::credential)},
       {"store",

@@ -19,6 +19,7 @@ struct Settings {
   std::string dataDir = "ornaly-data";
   int threads = 8;
   std::vector<std::string> trustedProxies;  // peers whose X-Forwarded-For names the client
+  bool proxyProtocol = false;               // the trusted proxies send a PROXY protocol header first
   std::string credential;                   // the app's request credential (16-character base64)
   std::string store = "sqlite";
   bool sqliteFullSync = false;

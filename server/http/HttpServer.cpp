@@ -12,6 +12,7 @@
 
 #include "server/http/ConnectionLimits.h"
 #include "server/http/Cors.h"
+#include "server/http/ProxyHeader.h"
 #include "server/http/WebRoot.h"
 #include "server/log/ServerLog.h"
 
@@ -21,9 +22,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
@@ -537,6 +541,81 @@ class Throttled {
   std::uint64_t count_ = 0;
 };
 
+// A connection from a trusted balancer that speaks the PROXY protocol starts
+// with a header naming the client; the session starts once it is read, with
+// that address as the client's. Bytes are peeked and only the header's own
+// are taken off the socket, so the request behind it reaches the session as
+// if nothing had come first. A connection whose header is missing, malformed
+// or over-long, or that sends none within the header time limit, is closed.
+class ProxyHeaderReader : public SessionBase, public std::enable_shared_from_this<ProxyHeaderReader> {
+ public:
+  using Slot = std::unique_ptr<ConnectionLimits::Slot>;
+  using Start = std::function<void(Socket, std::string client, Slot)>;
+  using Refuse = std::function<void(const std::string& peer, std::string_view reason)>;
+
+  ProxyHeaderReader(Socket socket, std::string peer, Slot slot, std::chrono::seconds timeout, Start start,
+                    Refuse refuse)
+      : socket_(std::move(socket)),
+        peer_(std::move(peer)),
+        slot_(std::move(slot)),
+        deadline_(SteadyClock::now() + timeout),
+        start_(std::move(start)),
+        refuse_(std::move(refuse)) {}
+
+  void begin() {
+    beast::error_code ignored;
+    socket_.non_blocking(true, ignored);
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return self->close(ec == asio::error::operation_aborted ? "" : "connection failed");
+      self->readSome();
+    });
+  }
+
+  void stopWhenIdle() override { close(""); }
+
+  void expireIfLate(SteadyClock::time_point now) override {
+    if (now >= deadline_) close("no PROXY header in time");
+  }
+
+ private:
+  void readSome() {
+    char peeked[kProxyHeaderLimit];
+    beast::error_code ec;
+    std::size_t room = kProxyHeaderLimit - taken_.size();
+    std::size_t got = socket_.receive(asio::buffer(peeked, room), tcp::socket::message_peek, ec);
+    if (ec == asio::error::would_block || ec == asio::error::try_again) return begin();
+    if (ec || got == 0)
+      return close(ec == asio::error::eof || got == 0 ? "closed before its PROXY header" : "connection failed");
+    std::string seen = taken_ + std::string(peeked, got);
+    ProxyHeader header = parseProxyHeader(seen);
+    if (header.state == ProxyHeader::State::invalid) return close(header.error);
+    // Incomplete: all of it belongs to the header; complete: only its own bytes.
+    std::size_t take = header.state == ProxyHeader::State::complete ? header.length - taken_.size() : got;
+    std::size_t taken = socket_.receive(asio::buffer(peeked, take), 0, ec);
+    if (ec || taken != take) return close("connection failed");
+    taken_.append(peeked, take);
+    if (header.state == ProxyHeader::State::incomplete) return begin();
+    done_ = true;
+    start_(std::move(socket_), header.client.empty() ? peer_ : header.client, std::move(slot_));
+  }
+
+  void close(std::string_view reason) {
+    if (done_ || !socket_.is_open()) return;
+    if (!reason.empty()) refuse_(peer_, reason);
+    beast::error_code ignored;
+    socket_.close(ignored);
+  }
+
+  Socket socket_;
+  std::string peer_;
+  Slot slot_;
+  SteadyClock::time_point deadline_;
+  Start start_;
+  Refuse refuse_;
+  std::string taken_;  // the header's bytes read so far
+  bool done_ = false;
+};
+
 bool outOfResources(const beast::error_code& ec) {
   return ec == asio::error::no_descriptors || ec == beast::error_code(ENFILE, beast::system_category()) ||
          ec == asio::error::no_buffer_space || ec == asio::error::no_memory;
@@ -671,6 +750,33 @@ struct HttpServer::Impl {
     if (stopping.load()) return;
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
+    if (options.proxyProtocol && isTrustedProxy(client)) {
+      auto reader = std::make_shared<ProxyHeaderReader>(
+          std::move(socket), std::move(client), std::move(slot), shared.headerTimeout,
+          [this, &worker](Socket s, std::string c, ProxyHeaderReader::Slot held) {
+            beginSession(worker, std::move(s), std::move(c), std::move(held));
+          },
+          [this](const std::string& peer, std::string_view reason) {
+            std::lock_guard lock(proxyLogMutex);
+            proxyRefusals.note([&](const std::string& times) {
+              log::write(log::Level::warn, "proxy_header_refused",
+                         {{"peer", peer}, {"reason", reason}, {"times", times}});
+            });
+          });
+      reader->begin();
+      worker.sessions.push_back(reader);
+      return;
+    }
+    beginSession(worker, std::move(socket), std::move(client), std::move(slot));
+  }
+
+  bool isTrustedProxy(const std::string& peer) const {
+    return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peer) !=
+           options.trustedProxies.end();
+  }
+
+  void beginSession(Worker& worker, Socket socket, std::string client, std::unique_ptr<ConnectionLimits::Slot> slot) {
+    if (stopping.load()) return;
     std::shared_ptr<SessionBase> session;
     if (tls) {
       auto s = std::make_shared<Session<TlsStream>>(TlsStream(std::move(socket), *tls), shared, std::move(client),
@@ -709,6 +815,9 @@ struct HttpServer::Impl {
   std::size_t next = 0;
   // Log lines of the acceptor (its thread only).
   Throttled atCap{std::chrono::seconds(10)}, outOfFiles{std::chrono::seconds(10)}, perClient{std::chrono::seconds(10)};
+  // Refused PROXY headers, from any thread.
+  std::mutex proxyLogMutex;
+  Throttled proxyRefusals{std::chrono::seconds(10)};
 };
 
 ServerOptions optionsFor(const config::Settings& s, std::string host, unsigned short port) {
@@ -723,6 +832,7 @@ ServerOptions optionsFor(const config::Settings& s, std::string host, unsigned s
   o.maxConnections = s.maxConnections;
   o.maxConnectionsPerClient = s.maxConnectionsPerClient;
   o.trustedProxies = s.trustedProxies;
+  o.proxyProtocol = s.proxyProtocol;
   o.idleTimeoutSeconds = s.idleTimeoutSeconds;
   o.headerTimeoutSeconds = s.headerTimeoutSeconds;
   o.bodyTimeoutSeconds = s.bodyTimeoutSeconds;

@@ -29,6 +29,9 @@ struct ServerOptions {
   std::size_t maxConnections = 10000;
   std::size_t maxConnectionsPerClient = 256;
   std::vector<std::string> trustedProxies;
+  // A connection from a trusted proxy starts with a PROXY protocol header
+  // naming the client (a balancer in TCP mode); from other peers none is read.
+  bool proxyProtocol = false;
   int idleTimeoutSeconds = 30;
   int headerTimeoutSeconds = 10;
   int bodyTimeoutSeconds = 10;

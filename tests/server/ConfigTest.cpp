@@ -14,7 +14,7 @@ TEST(Config, ValuesAreReadAndChecked) {
   auto loaded = config::parse(
       "# comment\n listen = 0.0.0.0:9000 \nthreads=4\ncredential = abc # trailing\nsqlite_sync = full\n"
       "rate_login = 12/4\nname_max = 30\nscore_cap = 5e6\npwhash_memory_kib = 1024\n"
-      "trusted_proxies = 10.0.0.2, 10.0.0.3,\ncoins_added_per_day = 0\naudit_devices = 9\n",
+      "trusted_proxies = 10.0.0.2, 10.0.0.3,\ncoins_added_per_day = 0\naudit_devices = 9\nproxy_protocol = on\n",
       "test.conf");
   ASSERT_TRUE(loaded.settings) << loaded.error;
   const auto& s = *loaded.settings;
@@ -30,6 +30,8 @@ TEST(Config, ValuesAreReadAndChecked) {
   EXPECT_EQ(s.trustedProxies, (std::vector<std::string>{"10.0.0.2", "10.0.0.3"}));
   EXPECT_EQ(s.coinsAddedPerDay, 0);
   EXPECT_EQ(s.auditDevices, 9);
+  EXPECT_TRUE(s.proxyProtocol);
+  EXPECT_FALSE(config::parse("", "defaults").settings->proxyProtocol) << "off unless switched on";
 
   const struct {
     const char* text;
@@ -43,6 +45,7 @@ TEST(Config, ValuesAreReadAndChecked) {
       {"score_cap = inf\n", "test.conf:1: bad value for \"score_cap\""},
       {"name_max = 0\n", "test.conf:1: bad value for \"name_max\""},
       {"coins_added_per_day = -1\n", "test.conf:1: bad value for \"coins_added_per_day\""},
+      {"proxy_protocol = yes\n", "test.conf:1: bad value for \"proxy_protocol\""},
       {"credentail = x\n", "test.conf:1: unknown setting \"credentail\""},
       {"just words\n", "test.conf:1: expected key = value"},
   };
