@@ -231,8 +231,9 @@ bool KeyValueStore::handleCorruption(int code) {
   return db_ && prepareConnection();
 }
 
-std::optional<KeyValueStore::Entry> KeyValueStore::read(std::string_view key) {
+std::optional<KeyValueStore::Entry> KeyValueStore::read(std::string_view key, bool* present) {
   std::lock_guard lock(mutex_);
+  if (present) *present = false;
   if (!db_) return std::nullopt;
   ScopedStatement scope{select_};
   sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -244,6 +245,7 @@ std::optional<KeyValueStore::Entry> KeyValueStore::read(std::string_view key) {
     handleCorruption(code);
     return std::nullopt;
   }
+  if (present) *present = true;
   int kind = sqlite3_column_int(select_, 0);
   if (kind < static_cast<int>(Kind::Int) || kind > static_cast<int>(Kind::String)) return std::nullopt;
   Entry entry{static_cast<Kind>(kind), 0, {}};
@@ -390,7 +392,11 @@ std::string KeyValueStore::getString(std::string_view key, std::string_view fall
   return std::move(entry->text);
 }
 
-bool KeyValueStore::has(std::string_view key) { return read(key).has_value(); }
+bool KeyValueStore::has(std::string_view key) {
+  bool present = false;
+  read(key, &present);
+  return present;
+}
 
 std::optional<double> KeyValueStore::findNumber(std::string_view key) {
   auto entry = read(key);

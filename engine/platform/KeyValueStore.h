@@ -48,6 +48,9 @@ class KeyValueStore {
   float getFloat(std::string_view key, float fallback = 0.0f);
   double getDouble(std::string_view key, double fallback = 0.0);
   std::string getString(std::string_view key, std::string_view fallback = {});
+  // True when the key has an entry, even one no getter can read (a number
+  // entry holding text, say, that another writer left): callers can tell a
+  // damaged value from an absent one.
   bool has(std::string_view key);
   // The value when it is of that kind: a number (int, bool or double, as a
   // double) or a string. Absent, or of the other kind, gives none.
@@ -84,7 +87,9 @@ class KeyValueStore {
   void close();
   bool prepareConnection();
   void moveAsideAndStartEmpty(const char* reason);
-  std::optional<Entry> read(std::string_view key);
+  // None when the key is absent or its entry is unreadable; present (when
+  // given) tells the two apart.
+  std::optional<Entry> read(std::string_view key, bool* present = nullptr);
   bool write(std::string_view key, Kind kind, int64_t number, std::string_view text);
   enum class WriteResult { Done, Failed, StoreReplaced };
   WriteResult runWrite(sqlite3_stmt* statement, std::string_view key, const char* what);

@@ -145,6 +145,36 @@ TEST(KeyValueStore, NumbersConvertAndStringsStaySeparate) {
   EXPECT_EQ(store.getString("count"), "now a text");
 }
 
+// Rows another writer left that no getter can read: each gives every
+// getter's default, yet the key is there, so a caller can report the damage.
+TEST(KeyValueStore, AnUnreadableEntryGivesDefaultsButIsThere) {
+  TempFolder folder;
+  const std::string path = folder.file("s.sqlite");
+  KeyValueStore store(path);
+  ASSERT_TRUE(store.setInt("seed", 1));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO entries VALUES('int as text', 1, '12');"
+                         "INSERT INTO entries VALUES('double as text', 3, 'lots');"
+                         "INSERT INTO entries VALUES('bool as null', 2, NULL);"
+                         "INSERT INTO entries VALUES('unknown kind', 9, 5);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  for (const char* key : {"int as text", "double as text", "bool as null", "unknown kind"}) {
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(store.has(key));
+    EXPECT_EQ(store.getInt(key, 7), 7);
+    EXPECT_EQ(store.getDouble(key, 2.5), 2.5);
+    EXPECT_TRUE(store.getBool(key, true));
+    EXPECT_EQ(store.getString(key, "x"), "x");
+    EXPECT_FALSE(store.findNumber(key));
+    EXPECT_FALSE(store.findString(key));
+  }
+  EXPECT_FALSE(store.has("absent"));
+}
+
 TEST(KeyValueStore, EraseRemovesAndAbsentEraseSucceeds) {
   TempFolder folder;
   KeyValueStore store(folder.file("s.sqlite"));

@@ -155,6 +155,39 @@ TEST_F(RecordIntegrity, ANumberWrittenAsAnSqliteRealLoadsAsItsValue) {
   EXPECT_EQ(again->score, 1234.5);
 }
 
+// A row whose kind says number but whose value another writer left as text
+// (or empty, or of a kind we never write) is damage like any other.
+TEST_F(RecordIntegrity, ANumberRowHoldingTextIsReportedAndTakesItsDefault) {
+  struct Case {
+    const char* key;
+    const char* sql;
+    std::function<bool(const gameData&)> loadedAs;
+  };
+  const std::vector<Case> cases = {
+      {"score", "INSERT OR REPLACE INTO entries VALUES('score', 3, '1000')",
+       [](const gameData& r) { return r.score == 500; }},
+      {"games", "INSERT OR REPLACE INTO entries VALUES('games', 3, 'many')",
+       [](const gameData& r) { return r.games == 0; }},
+      {"bet", "INSERT OR REPLACE INTO entries VALUES('bet', 1, '4')", [](const gameData& r) { return r.bet == 1; }},
+      {"shake", "INSERT OR REPLACE INTO entries VALUES('shake', 2, 'off')", [](const gameData& r) { return r.shake; }},
+      {"musicvol", "INSERT OR REPLACE INTO entries VALUES('musicvol', 3, NULL)",
+       [](const gameData& r) { return r.musicvol == 0.5f; }},
+      {"lines", "INSERT OR REPLACE INTO entries VALUES('lines', 7, 3)", [](const gameData& r) { return r.lines == 1; }},
+      {"name", "INSERT OR REPLACE INTO entries VALUES('name', 9, 'Ann')",
+       [](const gameData& r) { return r.name.empty(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    rawSql(c.sql);
+    lines_.clear();
+    auto record = engine::make<gameData>();
+    record->load();
+    EXPECT_TRUE(c.loadedAs(*record));
+    EXPECT_EQ(damagedLines(c.key), 1);
+    store().erase(c.key);
+  }
+}
+
 TEST_F(RecordIntegrity, TheMachinePlaysOnTheDefaultOfADamagedCreditsValue) {
   for (double damaged : {kNaN, kInf, -kInf, 1e300, -20.0}) {
     SCOPED_TRACE(damaged);
