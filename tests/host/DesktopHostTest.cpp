@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <rapidjson/document.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -211,6 +212,37 @@ TEST_F(DesktopHost, StandInsRecordWhatWasAskedOneLineEach) {
   EXPECT_NE(log.find("showAds \"1\"\n"), std::string::npos);
   EXPECT_NE(log.find("showLearboard \"1500\" \"4\"\n"), std::string::npos);
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4);
+}
+
+// The host's files in the data folder are the player's alone, as the store's
+// are: made 0600 under the widest umask, and narrowed when an earlier
+// version left them 0644.
+TEST_F(DesktopHost, TheHostsFilesAreTheOwnersAlone) {
+  start("");
+  if (IsSkipped()) return;
+  const mode_t previous = umask(0);
+  auto modeOf = [](const std::string& path) {
+    return static_cast<unsigned>(std::filesystem::status(path).permissions() & std::filesystem::perms::all);
+  };
+  const std::string log = vmDataFolder() + "/host.log";
+  const std::string consent = vmDataFolder() + "/host-consent";
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "left 0644 by an earlier version" : "made new");
+    for (const std::string& file : {log, consent}) {
+      std::filesystem::remove(file);
+      if (earlier) {
+        std::ofstream(file) << "1\n";
+        chmod(file.c_str(), 0644);
+      }
+    }
+    javaInvoke::showFB();
+    javaInvoke::ShowConsent();
+    EXPECT_NE(readFile(log).find("showFB"), std::string::npos);
+    EXPECT_EQ(modeOf(log), 0600u);
+    EXPECT_EQ(modeOf(consent), 0600u);
+    EXPECT_NE(javaInvoke::QueryConsent(), "0") << "the answer is still stored";
+  }
+  umask(previous);
 }
 
 // The game server's own cipher (libsodium) on the other side.

@@ -147,7 +147,7 @@ public final class FSAds {
         String next = QueryConsent().equals("1") ? "2" : "1";
         try {
             Files.createDirectories(SETTINGS.dataFolder);
-            Files.writeString(consentFile(), next + "\n", StandardCharsets.UTF_8);
+            OwnerOnlyFiles.replace(consentFile(), next + "\n");
         } catch (IOException e) {
             HostLog.record("ShowConsent", "not stored", e.getClass().getSimpleName());
             return;

@@ -1,20 +1,19 @@
 package com.kv.oy;
 
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
-import java.nio.file.StandardOpenOption;
 import java.time.Instant;
 import java.time.temporal.ChronoUnit;
 
 /**
  * The host log, "host.log" in the data folder: one line per thing the game
  * asked of the host that a phone would show (ads, store pages, ratings,
- * notifications, the platform leaderboard). Arguments are written with
- * control characters escaped so a game text cannot forge a line; secrets
- * (texts to encipher, keys, request bodies) are never passed here.
+ * notifications, the platform leaderboard), readable by the player alone.
+ * Arguments are written with control characters escaped so a game text
+ * cannot forge a line; secrets (texts to encipher, keys, request bodies) are
+ * never passed here.
  */
 final class HostLog {
     /** Past this size the log moves to host.log.1 (replacing an older one). */
@@ -41,7 +40,7 @@ final class HostLog {
             if (Files.exists(file) && Files.size(file) > ROTATE_BYTES) {
                 Files.move(file, file.resolveSibling("host.log.1"), StandardCopyOption.REPLACE_EXISTING);
             }
-            Files.writeString(file, line, StandardCharsets.UTF_8, StandardOpenOption.CREATE, StandardOpenOption.APPEND);
+            OwnerOnlyFiles.append(file, line.toString());
         } catch (IOException e) {
             System.err.print("host (log not writable): " + line);
         }
