@@ -22,6 +22,13 @@ struct Rate {
 // Rate and percentiles of latencies (microseconds) gathered over `seconds`.
 Rate summarise(std::vector<float>& latencies, double seconds);
 
+// Keeps a result the timed call computed: without it the optimiser may drop
+// a lookup whose answer nobody reads and time only the lock around it.
+template <class T>
+void keep(const T& value) {
+  asm volatile("" : : "r"(&value) : "memory");
+}
+
 // Runs op on `threads` threads for `seconds`, timing each call.
 Rate measure(int threads, double seconds, const std::function<void(std::mt19937_64&)>& op);
 

@@ -55,11 +55,11 @@ int main(int argc, char** argv) {
   auto randomPlayer = [players](std::mt19937_64& rng) { return static_cast<rank::PlayerId>(1 + rng() % players); };
   for (int threads : {1, 8}) {
     print("rank", threads, measure(threads, seconds, [&](std::mt19937_64& rng) {
-            ranks.rank(rank::Board::allTime, randomPlayer(rng));
+            keep(ranks.rank(rank::Board::allTime, randomPlayer(rng)));
           }));
-    print("top 10", threads, measure(threads, seconds, [&](std::mt19937_64&) { ranks.top(rank::Board::allTime, 10); }));
+    print("top 10", threads, measure(threads, seconds, [&](std::mt19937_64&) { keep(ranks.top(rank::Board::allTime, 10)); }));
     print("ahead 10", threads, measure(threads, seconds, [&](std::mt19937_64& rng) {
-            ranks.ahead(rank::Board::allTime, randomPlayer(rng), 10);
+            keep(ranks.ahead(rank::Board::allTime, randomPlayer(rng), 10));
           }));
     print("set (update)", threads, measure(threads, seconds, [&](std::mt19937_64& rng) {
             ranks.set(rank::Board::allTime, randomPlayer(rng), static_cast<double>(rng() % 400009));
@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
       std::mt19937_64 rng(5);
       while (!stop) ranks.set(rank::Board::allTime, randomPlayer(rng), static_cast<double>(rng() % 400009));
     });
-    Rate r = measure(8, seconds, [&](std::mt19937_64& rng) { ranks.rank(rank::Board::allTime, randomPlayer(rng)); });
+    Rate r = measure(8, seconds,
+                     [&](std::mt19937_64& rng) { keep(ranks.rank(rank::Board::allTime, randomPlayer(rng))); });
     stop = true;
     writer.join();
     return r;
