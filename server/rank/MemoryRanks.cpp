@@ -21,7 +21,7 @@ MemoryRanks::Shelf& MemoryRanks::current(Board board) {
   if (shelf.period.load(std::memory_order_acquire) < period) {
     std::unique_lock guard(shelf.lock);
     if (shelf.period.load(std::memory_order_relaxed) < period) {
-      shelf.tree.clear();
+      shelf.order.clear();
       shelf.period.store(period, std::memory_order_release);
     }
   }
@@ -36,7 +36,7 @@ bool MemoryRanks::set(Board board, PlayerId player, double score) {
   Shelf& shelf = current(board);
   {
     std::unique_lock guard(shelf.lock);
-    shelf.tree.set(player, score);
+    shelf.order.set(player, score);
   }
   changed(board, player);
   return true;
@@ -46,7 +46,7 @@ bool MemoryRanks::erase(Board board, PlayerId player) {
   Shelf& shelf = current(board);
   {
     std::unique_lock guard(shelf.lock);
-    shelf.tree.erase(player);
+    shelf.order.erase(player);
   }
   changed(board, player);
   return true;
@@ -55,38 +55,38 @@ bool MemoryRanks::erase(Board board, PlayerId player) {
 std::optional<Standing> MemoryRanks::rank(Board board, PlayerId player) {
   Shelf& shelf = current(board);
   std::shared_lock guard(shelf.lock);
-  return shelf.tree.standing(player);
+  return shelf.order.standing(player);
 }
 
 std::optional<std::vector<RankEntry>> MemoryRanks::top(Board board, std::size_t count) {
   Shelf& shelf = current(board);
   std::shared_lock guard(shelf.lock);
-  return shelf.tree.range(1, count);
+  return shelf.order.range(1, count);
 }
 
 std::optional<std::vector<RankEntry>> MemoryRanks::ahead(Board board, PlayerId player, std::size_t count) {
   Shelf& shelf = current(board);
   std::shared_lock guard(shelf.lock);
-  const Standing standing = shelf.tree.standing(player);
+  const Standing standing = shelf.order.standing(player);
   if (standing.rank <= 1) return std::vector<RankEntry>{};
   const std::uint64_t first = standing.rank > count ? standing.rank - count : 1;
-  return shelf.tree.range(first, standing.rank - first);
+  return shelf.order.range(first, standing.rank - first);
 }
 
 std::optional<std::uint64_t> MemoryRanks::size(Board board) {
   Shelf& shelf = current(board);
   std::shared_lock guard(shelf.lock);
-  return shelf.tree.size();
+  return shelf.order.size();
 }
 
 bool MemoryRanks::load(Board board, std::span<const RankRow> rows) {
   const std::int64_t now = clock_();
   const std::vector<RankRow> kept = rowsToRank(board, rows, now);
-  OrderStatisticTree fresh;
+  SortedBlocks fresh;
   fresh.build(kept);
   Shelf& shelf = shelves_[static_cast<std::size_t>(board)];
   std::unique_lock guard(shelf.lock);
-  shelf.tree = std::move(fresh);
+  shelf.order = std::move(fresh);
   shelf.period.store(periodOf(board, now), std::memory_order_release);
   return true;
 }
@@ -98,7 +98,7 @@ MemoryRanks::Shelf* MemoryRanks::atPeriod(Board board, std::int64_t period,
   const std::int64_t held = shelf.period.load(std::memory_order_relaxed);
   if (period < held) return nullptr;
   if (period > held) {
-    shelf.tree.clear();
+    shelf.order.clear();
     shelf.period.store(period, std::memory_order_release);
   }
   return &shelf;
@@ -107,31 +107,31 @@ MemoryRanks::Shelf* MemoryRanks::atPeriod(Board board, std::int64_t period,
 void MemoryRanks::setIn(Board board, std::int64_t period, PlayerId player, double score) {
   if (!std::isfinite(score)) return;
   std::unique_lock<std::shared_mutex> guard;
-  if (Shelf* shelf = atPeriod(board, period, guard)) shelf->tree.set(player, score);
+  if (Shelf* shelf = atPeriod(board, period, guard)) shelf->order.set(player, score);
 }
 
 void MemoryRanks::eraseIn(Board board, std::int64_t period, PlayerId player) {
   std::unique_lock<std::shared_mutex> guard;
-  if (Shelf* shelf = atPeriod(board, period, guard)) shelf->tree.erase(player);
+  if (Shelf* shelf = atPeriod(board, period, guard)) shelf->order.erase(player);
 }
 
 void MemoryRanks::replace(Board board, std::int64_t period, std::span<const RankRow> rows) {
-  OrderStatisticTree fresh;
+  SortedBlocks fresh;
   fresh.build(rows);
   std::unique_lock<std::shared_mutex> guard;
-  if (Shelf* shelf = atPeriod(board, period, guard)) shelf->tree = std::move(fresh);
+  if (Shelf* shelf = atPeriod(board, period, guard)) shelf->order = std::move(fresh);
 }
 
 std::vector<RankEntry> MemoryRanks::entries(Board board) {
   Shelf& shelf = current(board);
   std::shared_lock guard(shelf.lock);
-  return shelf.tree.range(1, shelf.tree.size());
+  return shelf.order.range(1, shelf.order.size());
 }
 
 std::size_t MemoryRanks::memoryBytes(Board board) const {
   const Shelf& shelf = shelves_[static_cast<std::size_t>(board)];
   std::shared_lock guard(shelf.lock);
-  return shelf.tree.memoryBytes();
+  return shelf.order.memoryBytes();
 }
 
 }  // namespace ornaly::rank

@@ -1,7 +1,7 @@
 #pragma once
-// Ranks held in this process: one order-statistic tree per board, each behind
+// Ranks held in this process: one sorted-block order per board, each behind
 // a reader/writer lock so rank queries from many threads run side by side.
-#include "server/rank/OrderStatisticTree.h"
+#include "server/rank/SortedBlocks.h"
 #include "server/rank/Ranks.h"
 
 #include <array>
@@ -38,7 +38,7 @@ class MemoryRanks final : public Ranks {
  private:
   struct Shelf {
     mutable std::shared_mutex lock;
-    OrderStatisticTree tree;
+    SortedBlocks order;
     std::atomic<std::int64_t> period{0};
   };
   // The board, emptied first if its period has ended.
