@@ -1,6 +1,8 @@
 // The evaluation after every spin or nudge: the pure determinWin over the nine
 // symbols, then what the screen shows and the events tied to the spin counter.
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/platform/KeyValueStore.h"
@@ -66,13 +68,15 @@ slot::SpinResult gameScene::payAndShow(const slot::PendingSpin& pending) {
   updateLabelText(creditsDisplay, record.score, 10);
   winDisplay->setString(countText(spin.total));
   lastWin = spin.total;
+  // A challenge this spin completes: its score and length, sent once stored.
+  std::optional<std::pair<int, int32_t>> challengeEnded;
   if (spin.total >= 1) {
     wonLastSpin = 1;
     if (record.chTarget >= 1) {
       record.challengescore += spin.total;
       record.chgames += 1;
       if (record.chgames == record.chTarget) {
-        javaInvoke::addChallengeScore(static_cast<int>(record.challengescore), record.chTarget);
+        challengeEnded.emplace(static_cast<int>(record.challengescore), record.chTarget);
         record.chTarget = 0;
       }
     }
@@ -86,6 +90,10 @@ slot::SpinResult gameScene::payAndShow(const slot::PendingSpin& pending) {
   const bool saved = store.transaction(
       [&] { return record.save() && storeJackpot() && store.erase(slot::PendingSpin::kStoreKey); });
   if (!saved) engine::logf(engine::LogLevel::Error, "gameScene", "the paid spin was not saved");
+  // Only once the store has the ended challenge: a restart after the call
+  // finds nothing left to settle, so the score is never sent twice (a kill
+  // in the instant between the two loses it instead).
+  if (challengeEnded) javaInvoke::addChallengeScore(challengeEnded->first, challengeEnded->second);
   return spin;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/core/Seams.h"
 #include "engine/platform/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/host/Host.h"
+#include "game/host/RecordingHost.h"
 #include "game/slot/SpinEvaluation.h"
 #include "game/state/gameData.h"
 #include "tests/game/SlotMachineFixture.h"
@@ -316,6 +319,93 @@ TEST_F(KilledInFlight, ASpinHoldOrNudgeCutShortIsPaidOnceAtTheNextStart) {
       EXPECT_DOUBLE_EQ(stored().credits, finished.credits) << "paid once";
     }
     EXPECT_EQ(played, 3) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A host that notes, at each challenge score it is sent, what a restart
+// would find in the store at that moment: were the game killed just after
+// the call, a spin still pending or a challenge still running in the store
+// would send the score again at the next start.
+class ChallengeHost : public RecordingHost {
+ public:
+  struct Seen {
+    bool spinPending;
+    int32_t storedTarget;
+  };
+  std::vector<Seen> seen;
+  void addChallengeScore(int score, int games) override {
+    RecordingHost::addChallengeScore(score, games);
+    gameData stored;
+    stored.load();
+    seen.push_back({engine::KeyValueStore::shared().has("spinpending"), stored.chTarget});
+  }
+};
+
+class ChallengeEnd : public KilledInFlight {
+ protected:
+  ChallengeEnd() {
+    auto installed = std::make_unique<ChallengeHost>();
+    host_ = installed.get();
+    setHost(std::move(installed));
+  }
+  ~ChallengeEnd() override { setHost(nullptr); }
+  // A machine whose next spin is the challenge's last win.
+  gameScene* oneWinToGo(uint64_t seed) {
+    gameData& record = *gameData::getData();
+    record.chTarget = 1;
+    record.chgames = 0;
+    record.challengescore = 0;
+    return freshMachine(seed);
+  }
+  // The first seed whose first spin wins.
+  uint64_t winningSeed() {
+    for (uint64_t seed = 1;; ++seed) {
+      oneWinToGo(seed);
+      spinToRest();
+      if (machine()->lastWin > 0) return seed;
+    }
+  }
+  ChallengeHost* host_ = nullptr;
+};
+
+TEST_F(ChallengeEnd, TheScoreGoesToTheHostOnceTheSpinThatEndsItIsStored) {
+  const uint64_t seed = winningSeed();
+  host_->seen.clear();
+  oneWinToGo(seed);
+  spinToRest();
+  ASSERT_GT(machine()->lastWin, 0);
+  ASSERT_EQ(host_->seen.size(), 1u);
+  EXPECT_FALSE(host_->seen[0].spinPending);
+  EXPECT_EQ(host_->seen[0].storedTarget, 0) << "the challenge is over in the store";
+  EXPECT_EQ(host_->callsOf("addChallengeScore")[0].args,
+            (std::vector<std::string>{std::to_string(static_cast<int>(machine()->lastWin)), "1"}));
+}
+
+TEST_F(ChallengeEnd, AGameKilledDuringThatSpinSendsTheScoreOnceAtTheNextStart) {
+  const uint64_t seed = winningSeed();
+  for (int cut : {0, 40}) {
+    SCOPED_TRACE(cut);
+    oneWinToGo(seed);
+    host_->seen.clear();
+    tapSpin();
+    frames(cut);
+    ASSERT_TRUE(machine()->spinning);
+    // Killed: the restart loads what the store holds and settles the spin.
+    director()->reset();
+    gameData::getData()->load();
+    gameScene::ProgressiveJackpot = 0;
+    startMachine();
+    ASSERT_EQ(host_->seen.size(), 1u);
+    EXPECT_FALSE(host_->seen[0].spinPending);
+    EXPECT_EQ(host_->seen[0].storedTarget, 0);
+    director()->reset();
+    gameData::getData()->load();
+    startMachine();
+    EXPECT_EQ(host_->seen.size(), 1u) << "sent once";
   }
 }
 
