@@ -95,9 +95,9 @@ bool MatakaScene::init() {
                                                imageName("%sbet1pressed.png", kFolder), nullptr,
                                                &MatakaScene::betCallback);
   betButton->setScale(1.25f);
-  addButton(static_cast<float>(w - 265), 1000, imageName("%sdeal.png", kFolder),
-            imageName("%sdealpressed.png", kFolder), nullptr, &MatakaScene::dealCallback)
-      ->setMainAction(true);
+  dealButton_ = addButton(static_cast<float>(w - 265), 1000, imageName("%sdeal.png", kFolder),
+                          imageName("%sdealpressed.png", kFolder), nullptr, &MatakaScene::dealCallback);
+  dealButton_->setMainAction(true);
 
   state = kReady;
   bet = bonus::kBetweenCardsOpeningBet;
@@ -156,6 +156,11 @@ void MatakaScene::dealCard(engine::Sprite* image, const engine::Vec2& place, int
   image->runAction(engine::MoveTo::create(kDealSeconds, place));
 }
 
+void MatakaScene::holdDealWhileCardsMove() {
+  dealButton_->setEnabled(false);
+  scheduleOnce([this](float) { dealButton_->setEnabled(true); }, kDealSeconds, "cardsdealt");
+}
+
 void MatakaScene::startHand() {
   if (!creditsCoverBet()) return;
   --handsLeft;
@@ -163,6 +168,7 @@ void MatakaScene::startHand() {
   jackpot = false;
   dealCard(cards_[0], places_[0], drawn.first);
   dealCard(cards_[1], places_[1], drawn.second);
+  holdDealWhileCardsMove();
   state = kTwoCards;
   gameData* data = gameData::getData();
   data->score -= bet;
@@ -176,6 +182,7 @@ void MatakaScene::decideHand() {
   messageLabel_->setString("");
   state = kDecided;
   dealCard(cards_[2], places_[2], drawn.third);
+  holdDealWhileCardsMove();
   const bonus::BetweenCardsResult result = bonus::betweenCardsResult(drawn, bet);
   jackpot = result.jackpot;
   win += result.win;

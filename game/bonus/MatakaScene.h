@@ -51,6 +51,9 @@ class MatakaScene : public GraphicsBase {
   bool creditsCoverBet();
   // The card's face on the image, sliding from the pile to its place.
   void dealCard(engine::Sprite* image, const engine::Vec2& place, int deckIndex);
+  // Deal takes no tap until the cards just dealt are in their places, so a
+  // double tap neither decides a hand nor clears a table the player has not seen.
+  void holdDealWhileCardsMove();
   engine::Label* addBlackLabel(float x, float y, const std::string& text, float size);
   float textSize(float factor) const;
 
@@ -64,5 +67,6 @@ class MatakaScene : public GraphicsBase {
   engine::Label* creditsLabel_ = nullptr;
   engine::Label* betLabel_ = nullptr;
   engine::Label* winLabel_ = nullptr;
+  engine::MenuItemImage* dealButton_ = nullptr;
   bool leaving_ = false;
 };

@@ -186,6 +186,46 @@ TEST_F(MatakaTest, EachOutcomePaysAsTheRulesSay) {
   }
 }
 
+// A second tap on Deal while the cards just dealt still slide into place is
+// no tap: it neither decides the hand before its two cards are seen nor
+// clears the table before the third is. Once they rest Deal takes taps again.
+TEST_F(MatakaTest, ADoubleTapOnDealIsOneTapWhileTheCardsAreDealt) {
+  struct Case {
+    const char* what;
+    bool handStarted;  // two cards on the table before the double tap
+    int stateAfter;
+    bool thirdCard;
+  };
+  const Case cases[] = {
+      {"on an empty table", false, MatakaScene::kTwoCards, false},
+      {"with two cards dealt", true, MatakaScene::kDecided, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reopen(10000);
+    engine::seedRandom(2);
+    gametest::ScoreUpdates updates;
+    if (c.handStarted) deal();
+    const double before = credits();
+    tap(kDealX, kDealY);
+    tap(kDealX, kDealY);
+    frames(2);
+    const auto doubled = state();
+    EXPECT_EQ(doubled["state"].GetInt(), c.stateAfter);
+    EXPECT_EQ(!doubled["cards"][2].IsNull(), c.thirdCard);
+    EXPECT_EQ(doubled["handsLeft"].GetInt(), 7);
+    const int32_t win = doubled["lastWin"].GetInt();
+    EXPECT_DOUBLE_EQ(credits(), c.handStarted ? before + win : before - 1000);
+    EXPECT_DOUBLE_EQ(savedCredits(), credits());
+    EXPECT_EQ(updates.count, c.handStarted ? 1 + (win > 0 ? 1 : 0) : 1);
+
+    frames(30);
+    tap(kDealX, kDealY);
+    EXPECT_EQ(state()["state"].GetInt(), c.handStarted ? MatakaScene::kReady : MatakaScene::kDecided)
+        << "the next tap, once the cards rest, plays on";
+  }
+}
+
 TEST_F(MatakaTest, EightHandsAVisitThenDealLeaves) {
   gametest::ScoreUpdates updates;
   for (int hand = 0; hand < 8; ++hand) {
