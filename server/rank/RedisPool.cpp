@@ -2,7 +2,10 @@
 
 #include "server/rank/RankRows.h"
 
+#include <sys/socket.h>
 #include <sys/time.h>
+
+#include <algorithm>
 
 namespace ornaly::rank {
 
@@ -28,13 +31,45 @@ redisContext* RedisPool::open() {
 redisContext* RedisPool::borrow() {
   {
     std::lock_guard guard(lock_);
+    if (closed_) return nullptr;
     if (!idle_.empty()) {
       redisContext* context = idle_.back();
       idle_.pop_back();
+      busy_.push_back(context);
       return context;
     }
   }
-  return open();
+  redisContext* context = open();
+  if (!context) return nullptr;
+  std::lock_guard guard(lock_);
+  if (closed_) {
+    redisFree(context);
+    return nullptr;
+  }
+  busy_.push_back(context);
+  return context;
+}
+
+void RedisPool::release(redisContext* context, bool keep) {
+  {
+    std::lock_guard guard(lock_);
+    std::erase(busy_, context);
+    if (keep && !closed_) {
+      idle_.push_back(context);
+      return;
+    }
+  }
+  redisFree(context);
+}
+
+void RedisPool::close() {
+  std::lock_guard guard(lock_);
+  closed_ = true;
+  // The owner of a busy connection frees it; shutting its socket down here
+  // ends the read or write it waits in.
+  for (redisContext* context : busy_) ::shutdown(context->fd, SHUT_RDWR);
+  for (redisContext* context : idle_) redisFree(context);
+  idle_.clear();
 }
 
 void RedisPool::dropIdle() {
@@ -44,11 +79,6 @@ void RedisPool::dropIdle() {
     dropped.swap(idle_);
   }
   for (redisContext* context : dropped) redisFree(context);
-}
-
-void RedisPool::giveBack(redisContext* context) {
-  std::lock_guard guard(lock_);
-  idle_.push_back(context);
 }
 
 std::vector<Reply> RedisPool::run(const std::vector<Command>& commands) {
@@ -79,15 +109,15 @@ std::vector<Reply> RedisPool::run(const std::vector<Command>& commands) {
     }
     if (!sent) {
       const bool retry = attempt == 0 && (context->err == REDIS_ERR_EOF || context->err == REDIS_ERR_IO);
-      rankLog("Redis request failed: %s", context->errstr);
-      redisFree(context);
+      if (!closing()) rankLog("Redis request failed: %s", context->errstr);
+      release(context, false);
       // The idle connections went to the same server: if it restarted, they
       // are all dead, and the retry must not pick one of them.
       dropIdle();
       if (retry) continue;
       return {};
     }
-    giveBack(context);
+    release(context, true);
     for (const Reply& reply : replies)
       if (reply->type == REDIS_REPLY_ERROR) {
         rankLog("Redis answered an error: %.*s", static_cast<int>(reply->len), reply->str);
@@ -96,6 +126,11 @@ std::vector<Reply> RedisPool::run(const std::vector<Command>& commands) {
     return replies;
   }
   return {};
+}
+
+bool RedisPool::closing() {
+  std::lock_guard guard(lock_);
+  return closed_;
 }
 
 Reply RedisPool::run(const Command& command) {

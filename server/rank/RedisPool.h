@@ -1,7 +1,8 @@
 #pragma once
 // Blocking connections to one Redis server shared by the server's threads:
 // each call borrows an idle connection (or opens one), and a connection that
-// failed is dropped so the next call reconnects.
+// failed is dropped so the next call reconnects. close() ends the calls under
+// way (a blocking read among them) at once and refuses later ones.
 #include <hiredis/hiredis.h>
 
 #include <memory>
@@ -30,9 +31,15 @@ class RedisPool {
   std::vector<Reply> run(const std::vector<Command>& commands);
   Reply run(const Command& command);
 
+  // From any thread: every call waiting on Redis fails now (its connection is
+  // shut down under it), and every later call fails without connecting.
+  void close();
+
  private:
   redisContext* borrow();
-  void giveBack(redisContext* context);
+  // Back to the idle ones (KEEP) or freed (failed, or the pool is closed).
+  void release(redisContext* context, bool keep);
+  bool closing();
   void dropIdle();
   redisContext* open();
 
@@ -41,6 +48,8 @@ class RedisPool {
   int timeoutMs_;
   std::mutex lock_;
   std::vector<redisContext*> idle_;
+  std::vector<redisContext*> busy_;  // lent out; their sockets stay open while listed
+  bool closed_ = false;
 };
 
 }  // namespace ornaly::rank

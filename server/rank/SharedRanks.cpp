@@ -8,8 +8,8 @@
 namespace ornaly::rank {
 namespace {
 
-// How long one blocking read of the stream waits for a change; also how soon
-// the follower notices that it is asked to stop.
+// How long one blocking read of the stream waits for a change before the
+// follower checks that Redis still holds what it follows.
 constexpr int kBlockMs = 200;
 constexpr std::size_t kPendingCap = 100000;
 constexpr auto kLoadWait = std::chrono::seconds(60);
@@ -41,6 +41,8 @@ SharedRanks::SharedRanks(const RankSettings& settings, RankClock clock)
 
 SharedRanks::~SharedRanks() {
   stop_ = true;
+  // Ends the follower's blocking read now instead of at its time limit.
+  reader_.close();
   if (follower_.joinable()) follower_.join();
 }
 

@@ -2,7 +2,9 @@
 // with the in-process index, an instance that missed changes or lost Redis
 // mends itself, and while Redis is away it answers from its index and says
 // it is stale.
+#include "server/log/ServerLog.h"
 #include "server/rank/MemoryRanks.h"
+#include "server/rank/RedisPool.h"
 #include "server/rank/SharedRanks.h"
 #include "tests/server/support/RankBackends.h"
 #include "tests/server/support/RedisServer.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
 
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -394,6 +397,45 @@ TEST_F(RankRedis, ChangesKeepTheirPeriodAcrossInstances) {
   EXPECT_EQ(behind->size(Board::daily), 1u);
   EXPECT_EQ(behind->rank(Board::weekly, 1), (Standing{2, 10})) << "the same ISO week on both";
   EXPECT_EQ(ahead->rank(Board::weekly, 1), (Standing{2, 10}));
+}
+
+// What makes a shared-rank instance stop at once: closing a pool ends a call
+// blocked in Redis (here one that would wait 20 s) and refuses later calls.
+TEST_F(RankRedis, AClosedPoolEndsABlockingCallAtOnceAndRefusesLaterOnes) {
+  RedisPool pool("127.0.0.1", testing::RedisServer::shared()->port(), 30000);
+  ASSERT_TRUE(pool.run(Command{"PING"})) << "an open pool answers";
+  bool answered = true;
+  auto started = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration waited{};
+  std::thread blocked([&] {
+    answered = static_cast<bool>(pool.run(Command{"BLPOP", "test:pool:never-filled", "20"}));
+    waited = std::chrono::steady_clock::now() - started;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pool.close();
+  blocked.join();
+  EXPECT_FALSE(answered);
+  EXPECT_LT(waited, std::chrono::seconds(10)) << "ended by the close, not by Redis after 20 s";
+  EXPECT_FALSE(pool.run(Command{"PING"})) << "a closed pool refuses";
+}
+
+// An instance stopped while its follower waits on the stream stops without
+// reporting Redis as failed (the read it ends is its own doing).
+TEST_F(RankRedis, StoppingWhileFollowingLogsNoRedisFailure) {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  log::Sink previous = log::setSink([&](std::string_view line) {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(line);
+  });
+  for (int i = 0; i < 5; ++i) {
+    std::unique_ptr<SharedRanks> ranks = instance(redisRankSettings());
+    ASSERT_TRUE(ranks);
+    ASSERT_TRUE(ranks->set(Board::allTime, 1, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 * i));  // caught at different points of its loop
+  }
+  log::setSink(previous);
+  for (const auto& line : lines) EXPECT_EQ(line.find("failed"), std::string::npos) << line;
 }
 
 TEST(RankSettingsTest, AnUnknownBackendIsRefused) {
