@@ -13,36 +13,39 @@
 namespace ornaly::api {
 namespace {
 
-// How long a route's work takes: slow ones hash or verify a password, or
-// wait out a time floor, and run off the connection threads.
-enum class Cost { quick, slow };
-
+// Where a route's work runs (see Work): memory routes answer from the rank
+// index and the caches (the store only on a miss), store routes read or write
+// the store every time, slow ones hash or verify a password, or wait out a
+// time floor.
 struct Route {
   const char* command;
   const char* path;
   Handler handler;
   config::RateLimit config::Settings::*limit;  // nullptr: no per-client limit
-  Cost cost = Cost::quick;
+  Work work;
 };
 
+// A memory route is run twice when its caches miss (first on a connection
+// thread, then on the store pool): it has no rate limit, which would count
+// it twice.
 const Route kRoutes[] = {
-    {"devkey", "/Score.svc/Rest/devid", &devkey, &config::Settings::devkeyLimit},
-    {"myrank", "/Score.svc/Rest/myrank", &myrank, nullptr},
-    {"topscores", "/Score.svc/Rest/topscores", &topscores, nullptr},
-    {"richest", "/users.svc/Rest/richest", &richest, nullptr},
-    {"postscore", "/Score.svc/Rest/score", &postscore, &config::Settings::backupLimit},
-    {"backup", "/Score.svc/Rest/backup", &backup, &config::Settings::backupLimit},
-    {"activate", "/Score.svc/Rest/activate", &activate, nullptr},
-    {"restore", "/Score.svc/Rest/restore", &restore, nullptr},
-    {"coins", "/users.svc/Rest/coins", &coins, nullptr},
-    {"coinsupdate", "/users.svc/Rest/credits", &coinsupdate, &config::Settings::coinsupdateLimit},
-    {"login", "/users.svc/Rest/valid1", &login, &config::Settings::loginLimit, Cost::slow},
-    {"pwdreset", "/users.svc/Rest/password1", &pwdreset, &config::Settings::pwdresetLimit, Cost::slow},
-    {"account", "/users.svc/Rest/account1", &account, &config::Settings::accountLimit, Cost::slow},
-    {"profile", "/users.svc/Rest/profile1", &profile, nullptr},
-    {"updateprofile", "/users.svc/Rest/updateprofile1", &updateprofile, nullptr, Cost::slow},
-    {"messages", "/Message.svc/Rest/messages", &messages, nullptr},
-    {"messagepost", "/Message.svc/Rest/message", &messagepost, &config::Settings::messagepostLimit},
+    {"devkey", "/Score.svc/Rest/devid", &devkey, &config::Settings::devkeyLimit, Work::store},
+    {"myrank", "/Score.svc/Rest/myrank", &myrank, nullptr, Work::memory},
+    {"topscores", "/Score.svc/Rest/topscores", &topscores, nullptr, Work::memory},
+    {"richest", "/users.svc/Rest/richest", &richest, nullptr, Work::store},
+    {"postscore", "/Score.svc/Rest/score", &postscore, &config::Settings::backupLimit, Work::store},
+    {"backup", "/Score.svc/Rest/backup", &backup, &config::Settings::backupLimit, Work::store},
+    {"activate", "/Score.svc/Rest/activate", &activate, nullptr, Work::store},
+    {"restore", "/Score.svc/Rest/restore", &restore, nullptr, Work::store},
+    {"coins", "/users.svc/Rest/coins", &coins, nullptr, Work::store},
+    {"coinsupdate", "/users.svc/Rest/credits", &coinsupdate, &config::Settings::coinsupdateLimit, Work::store},
+    {"login", "/users.svc/Rest/valid1", &login, &config::Settings::loginLimit, Work::slow},
+    {"pwdreset", "/users.svc/Rest/password1", &pwdreset, &config::Settings::pwdresetLimit, Work::slow},
+    {"account", "/users.svc/Rest/account1", &account, &config::Settings::accountLimit, Work::slow},
+    {"profile", "/users.svc/Rest/profile1", &profile, nullptr, Work::store},
+    {"updateprofile", "/users.svc/Rest/updateprofile1", &updateprofile, nullptr, Work::slow},
+    {"messages", "/Message.svc/Rest/messages", &messages, nullptr, Work::store},
+    {"messagepost", "/Message.svc/Rest/message", &messagepost, &config::Settings::messagepostLimit, Work::store},
 };
 constexpr std::size_t kRouteCount = std::size(kRoutes);
 constexpr std::size_t kHealthRoute = kRouteCount;
@@ -117,7 +120,7 @@ struct Api::Impl {
     }
   }
 
-  Response dispatch(std::size_t route, const Request& request, std::string_view client) {
+  Response dispatch(std::size_t route, const Request& request, std::string_view client, bool mayWaitOnStore) {
     if (route == kOtherRoute) return failure(404, "unknown path");
     if (route == kHealthRoute) return health();
     if (route == kMetricsRoute) {
@@ -135,12 +138,16 @@ struct Api::Impl {
     std::string error;
     auto fields = Fields::parse(request.body, error);
     if (!fields) return failure(400, error);
-    Call call{services, devices, rows, *fields, client};
+    Call call{services, devices, rows, *fields, client, mayWaitOnStore};
     try {
       return kRoutes[route].handler(call);
     } catch (const store::Unavailable&) {
       // Already logged by the store; the client learns only that it may try again.
       return unavailable();
+    } catch (const StoreNeeded&) {
+      Response again;
+      again.needsStore = true;
+      return again;
     }
   }
 
@@ -176,6 +183,23 @@ struct Api::Impl {
     return {storeUp && ranksUp ? 200 : 503, answer.text()};
   }
 
+  // Counts an answer, and logs a refusal (one line per client a minute: a
+  // client with a wrong credential would otherwise write one per request).
+  void finish(std::size_t route, std::string_view client, double started, const Response& response) {
+    metrics.record(route, response.status, monotonicSeconds() - started);
+    if ((response.status < 400 && !response.refused) || route == kOtherRoute) return;
+    metrics.refused(route);
+    std::uint64_t held = 0;
+    if (refusalLog.admit(client, started, held)) {
+      log::write(response.status >= 500 ? log::Level::error : log::Level::info, "request_refused",
+                 {{"route", route < kRouteCount ? kRoutes[route].command : "admin"},
+                  {"code", std::to_string(response.status)},
+                  {"client", client},
+                  {"held", std::to_string(held)}});
+    }
+    metrics.setHeldLines(refusalLog.heldTotal());
+  }
+
   Services services;
   DeviceCache devices;
   RowCache rows;
@@ -184,9 +208,13 @@ struct Api::Impl {
   std::vector<std::unique_ptr<auth::RateLimiter>> limiters;
 };
 
-bool hashesPasswords(std::string_view target) {
+// /health and /metrics stay on the connection threads: the health probe is
+// one trivial read on a connection the pool keeps for these threads (see
+// storeCallers), and a balancer must hear from an instance whose store queue
+// is full.
+Work workOf(std::string_view target) {
   std::size_t route = findRoute(target);
-  return route < kRouteCount && kRoutes[route].cost == Cost::slow;
+  return route < kRouteCount ? kRoutes[route].work : Work::memory;
 }
 
 bool routed(std::string_view target) { return findRoute(target) != kOtherRoute; }
@@ -199,26 +227,21 @@ Api::Api(Services services) : impl_(std::make_unique<Impl>(std::move(services)))
 
 Api::~Api() { impl_->services.ranks.setHooks({}); }
 
-Response Api::handle(const Request& request) {
+Response Api::handle(const Request& request, bool mayWaitOnStore) {
   double started = monotonicSeconds();
   std::size_t route = findRoute(request.target);
   std::string_view client = clientOf(request, impl_->services.settings.trustedProxies);
-  Response response = impl_->dispatch(route, request, client);
-  impl_->metrics.record(route, response.status, monotonicSeconds() - started);
-  if ((response.status >= 400 || response.refused) && route != kOtherRoute) {
-    impl_->metrics.refused(route);
-    // One line per client a minute: a client with a wrong credential would
-    // otherwise write one per request.
-    std::uint64_t held = 0;
-    if (impl_->refusalLog.admit(client, started, held)) {
-      log::write(response.status >= 500 ? log::Level::error : log::Level::info, "request_refused",
-                 {{"route", route < kRouteCount ? kRoutes[route].command : "admin"},
-                  {"code", std::to_string(response.status)},
-                  {"client", client},
-                  {"held", std::to_string(held)}});
-    }
-    impl_->metrics.setHeldLines(impl_->refusalLog.heldTotal());
-  }
+  Response response = impl_->dispatch(route, request, client, mayWaitOnStore);
+  if (response.needsStore) return response;  // counted when it is answered
+  impl_->finish(route, client, started, response);
+  return response;
+}
+
+Response Api::busy(const Request& request) {
+  double started = monotonicSeconds();
+  std::size_t route = findRoute(request.target);
+  Response response = unavailable();
+  impl_->finish(route, clientOf(request, impl_->services.settings.trustedProxies), started, response);
   return response;
 }
 
@@ -272,7 +295,7 @@ std::optional<store::Account> accountOf(Call& call, const std::string& token, Re
 }
 
 std::optional<store::Device> deviceOf(Call& call, const std::string& key, Response& out) {
-  auto device = auth::looksLikeToken(key) ? call.devices.find(call.store(), auth::tokenHash(key)) : std::nullopt;
+  auto device = auth::looksLikeToken(key) ? call.devices.find(call.storeOf(), auth::tokenHash(key)) : std::nullopt;
   if (!device || device->game != call.settings().scoreGame) {
     out = failure(403, "unknown device, register it first");
     return std::nullopt;

@@ -35,6 +35,9 @@ struct Response {
   std::string body;
   std::string contentType = "application/json";
   bool refused = false;  // a refusal answered 200 (a wrong password): counted and logged as one
+  // Not answered: the request was handled where the store must not be waited
+  // on and would have had to (a cache miss); run it again where it may.
+  bool needsStore = false;
 };
 
 struct Services {
@@ -47,9 +50,14 @@ struct Services {
 
 inline constexpr std::size_t kBodyLimit = 64 * 1024;
 
-// Routes that are slow by design (they hash or verify a password, or wait out
-// a time floor): the HTTP server runs them off its connection threads.
-bool hashesPasswords(std::string_view target);
+// Where the HTTP server runs a route's work. Its connection threads answer
+// what memory holds and never wait on the store: one slow commit would hold up
+// every connection of the thread. Routes that read or write the store run on
+// the store pool; the slow ones (they hash or verify a password, or wait out
+// a time floor) on a pool of their own. A memory route whose caches miss is
+// answered needsStore on a connection thread and run again on the store pool.
+enum class Work { memory, store, slow };
+Work workOf(std::string_view target);
 // Whether the dispatcher answers this target (a route, /health, /metrics);
 // the HTTP front serves files only for the others.
 bool routed(std::string_view target);
@@ -61,7 +69,13 @@ class Api {
   Api(const Api&) = delete;
   Api& operator=(const Api&) = delete;
 
-  Response handle(const Request& request);
+  // With mayWaitOnStore false (a connection thread), a request that would
+  // wait on the store is not answered: see Response::needsStore.
+  Response handle(const Request& request, bool mayWaitOnStore = true);
+  // The answer to a request turned away because the store's queue of work is
+  // full: 503 "unavailable" (the game tries again later), counted and logged
+  // as a refusal of its route.
+  Response busy(const Request& request);
   // Refills every rank board from the store (at start).
   bool loadRanks();
 

@@ -20,7 +20,7 @@ class DeviceCache {
   explicit DeviceCache(std::size_t capacity = 4'000'000) : perShard_(capacity / kShards + 1) {}
 
   // The device under keyHash, from memory or else from the store.
-  std::optional<store::Device> find(store::Store& store, const std::string& keyHash);
+  std::optional<store::Device> find(const store::StoreOf& store, const std::string& keyHash);
 
  private:
   static constexpr std::size_t kShards = 64;

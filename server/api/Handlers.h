@@ -10,15 +10,28 @@
 
 namespace ornaly::api {
 
+// Thrown by Call::store() where the store must not be waited on; the request
+// is then run again where it may (see Response::needsStore). A handler that
+// can get here changes nothing before its first store call.
+struct StoreNeeded {};
+
 struct Call {
   Services& services;
   DeviceCache& devices;
   RowCache& rows;
   Fields& in;
   std::string_view client;
+  bool mayWaitOnStore = true;
 
   const config::Settings& settings() const { return services.settings; }
-  store::Store& store() const { return services.store; }
+  store::Store& store() const {
+    if (!mayWaitOnStore) throw StoreNeeded{};
+    return services.store;
+  }
+  // The store, asked for only when a cache misses.
+  store::StoreOf storeOf() const {
+    return [this]() -> store::Store& { return store(); };
+  }
   std::int64_t now() const { return services.clock(); }
 };
 

@@ -28,17 +28,17 @@ std::optional<ListRow> RowCache::find(Shelf& shelf, std::int64_t id, bool ages, 
   return row;
 }
 
-std::optional<ListRow> RowCache::score(store::Store& store, store::DeviceId device) {
+std::optional<ListRow> RowCache::score(const store::StoreOf& store, store::DeviceId device) {
   return find(scores_, device, false, [&]() -> std::optional<ListRow> {
-    auto entry = store.findScore(device);
+    auto entry = store().findScore(device);
     if (!entry) return std::nullopt;
     return ListRow{entry->alias, entry->name, entry->city, entry->country};
   });
 }
 
-std::optional<ListRow> RowCache::account(store::Store& store, store::AccountId account) {
+std::optional<ListRow> RowCache::account(const store::StoreOf& store, store::AccountId account) {
   return find(accounts_, account, true, [&]() -> std::optional<ListRow> {
-    auto found = store.findAccount(account);
+    auto found = store().findAccount(account);
     if (!found) return std::nullopt;
     return ListRow{found->alias, found->name, found->city, found->country};
   });

@@ -33,8 +33,8 @@ class RowCache {
 
   // The row of a device's leaderboard entry, or of an account; nullopt when
   // the store has none.
-  std::optional<ListRow> score(store::Store& store, store::DeviceId device);
-  std::optional<ListRow> account(store::Store& store, store::AccountId account);
+  std::optional<ListRow> score(const store::StoreOf& store, store::DeviceId device);
+  std::optional<ListRow> account(const store::StoreOf& store, store::AccountId account);
   // The player's entry on `board` changed: the coin board names accounts,
   // the score boards devices.
   void forget(rank::Board board, rank::PlayerId player);

@@ -36,7 +36,7 @@ Response listRows(Call& call, const std::vector<rank::RankEntry>& entries, const
   Answer answer("success");
   answer.add("rank", rank).beginArray("list");
   for (const auto& entry : entries) {
-    auto row = accounts ? call.rows.account(call.store(), entry.player) : call.rows.score(call.store(), entry.player);
+    auto row = accounts ? call.rows.account(call.storeOf(), entry.player) : call.rows.score(call.storeOf(), entry.player);
     if (!row) continue;  // removed meanwhile
     answer.row()
         .add("name", row->name)

@@ -18,8 +18,7 @@ std::unique_ptr<store::Store> openBackend(const config::Settings& s) {
       log::write(log::Level::error, "store_unavailable", {{"store", s.store}, {"reason", "postgres_url is not set"}});
       return nullptr;
     }
-    // One connection per server thread, so no request waits for another's.
-    return store::openPostgresStore({s.postgresUrl, s.threads});
+    return store::openPostgresStore({s.postgresUrl, config::storeCallers(s)});
   }
   const std::string path = (std::filesystem::path(s.dataDir) / "ornaly.db").string();
   for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -27,7 +26,7 @@ std::unique_ptr<store::Store> openBackend(const config::Settings& s) {
   }
   store::SqliteOptions options;
   options.fullSync = s.sqliteFullSync;
-  options.readers = s.threads;
+  options.readers = config::storeCallers(s);
   return store::openSqliteStore(path, options);
 }
 

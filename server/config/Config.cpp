@@ -133,6 +133,11 @@ const std::map<std::string, Setter>& setters() {
          return true;
        }},
       {"postgres_url", text(&Settings::postgresUrl)},
+      {"store_threads", [](Settings& s, const std::string& v) { return number(v, s.storeThreads, 1, 256); }},
+      {"store_queue",
+       [](Settings& s, const std::string& v) {
+         return number(v, s.storeQueue, std::size_t{1}, std::size_t{1'000'000});
+       }},
       {"rank_backend",
        [](Settings& s, const std::string& v) { return (v == "memory" || v == "redis") && (s.rankBackend = v, true); }},
       {"redis_host", text(&Settings::redisHost)},
@@ -212,6 +217,12 @@ const std::map<std::string, Setter>& setters() {
 }
 
 }  // namespace
+
+int passwordThreads(const Settings& settings) { return std::max(2, settings.threads / 2); }
+
+int storeCallers(const Settings& settings) {
+  return settings.threads + settings.storeThreads + passwordThreads(settings);
+}
 
 Loaded parse(const std::string& text, const std::string& origin) {
   Settings settings;

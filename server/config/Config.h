@@ -24,6 +24,12 @@ struct Settings {
   std::string store = "sqlite";
   bool sqliteFullSync = false;
   std::string postgresUrl;
+  // Requests that read or write the store run on a pool of their own (the
+  // connection threads never wait on a commit): its threads, and how many
+  // requests may wait for one of them before more are answered 503
+  // "unavailable" (the game tries those again later).
+  int storeThreads = 16;
+  std::size_t storeQueue = 2048;
   std::string rankBackend = "memory";
   std::string redisHost = "127.0.0.1";
   int redisPort = 6379;
@@ -70,6 +76,13 @@ struct Settings {
   int headerTimeoutSeconds = 10;              // then for the rest of its head
   int bodyTimeoutSeconds = 10;                // then for its body
 };
+
+// Threads of the pool that hashes and verifies passwords.
+int passwordThreads(const Settings& settings);
+// Threads that may call the store at once: the connection threads (the
+// health probe), the store pool and the password pool. The store keeps a
+// connection for each, so none of them waits for another's.
+int storeCallers(const Settings& settings);
 
 struct Loaded {
   std::optional<Settings> settings;

@@ -59,13 +59,23 @@ std::string_view view(beast::string_view text) { return {text.data(), text.size(
 // What every connection of the server shares.
 struct Shared {
   api::Api& api;
-  asio::thread_pool& slow;  // password hashing
+  asio::thread_pool& store;  // work that waits on the store
+  asio::thread_pool& slow;   // password hashing
   const std::atomic<bool>& stopping;
   const CorsPolicy& cors;
   WebRoot* web;  // nullptr: no files served
   std::chrono::seconds idleTimeout;
   std::chrono::seconds headerTimeout;
   std::chrono::seconds bodyTimeout;
+  std::size_t storeQueue;
+  std::atomic<std::size_t> storeTaken{0};  // requests given to the store pool and not yet answered
+
+  // Takes a place on the store pool; false when storeQueue are taken.
+  bool takeStorePlace() {
+    if (storeTaken.fetch_add(1, std::memory_order_relaxed) < storeQueue) return true;
+    storeTaken.fetch_sub(1, std::memory_order_relaxed);
+    return false;
+  }
 };
 
 // The parts of a request the server uses, in strings a connection keeps
@@ -264,20 +274,20 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   // Answers every complete request in the buffer, then writes the answers,
-  // or runs a password request on the slow pool, or reads more.
+  // or runs a request on the store or password pool, or reads more.
   void process() {
     do {
       parseBuffered();
     } while (!out_.empty() && writtenAtOnce());
     if (!out_.empty()) return flush();
-    if (pendingSlow_) return runSlow();
+    if (waitsOffThread()) return runOffThread();
     if (closing_ || shared_.stopping.load()) return close();
     readMore();
   }
 
   // Parses what the buffer holds and answers each complete request into out_.
   void parseBuffered() {
-    while (!pendingSlow_ && !closing_ && out_.size() < kPipelinedAnswerBytes) {
+    while (!waitsOffThread() && !closing_ && out_.size() < kPipelinedAnswerBytes) {
       if (!parser_) newRequest();
       if (buffer_.size() == 0) break;
       beast::error_code ec;
@@ -293,13 +303,13 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
         continue;
       }
       keepAlive_ = parser_->keep_alive();
-      if (api::hashesPasswords(parts_.target) && !wantsFile() && !isPreflight()) {
-        pendingSlow_ = true;
-        break;
-      }
-      answerRequest();
+      if (!wantsFile() && !isPreflight()) offThread_ = api::workOf(parts_.target);
+      if (!waitsOffThread()) answerRequest();  // a cache miss may send it to the store pool after all
+      if (offThread_ == api::Work::store && !shared_.takeStorePlace()) refuseBusy();
     }
   }
+
+  bool waitsOffThread() const { return offThread_ != api::Work::memory; }
 
   // The time the connection may still wait for the request it is reading:
   // idle until its first byte, then the header's and the body's own limits.
@@ -361,27 +371,44 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
       FileAnswer file = shared_.web->serve(parts_.target, parts_.acceptEncoding, parts_.ifNoneMatch);
       appendAnswer(file.status, file.contentType, file.body, file.headers, file.length);
     } else {
-      appendApi(shared_.api.handle(call()));
+      api::Response result = shared_.api.handle(call(), false);
+      if (result.needsStore) {
+        offThread_ = api::Work::store;  // the request stays in parts_
+        return;
+      }
+      appendApi(result);
     }
     parser_.reset();
   }
 
-  // Argon2id takes long by design: it runs on the slow pool so the
+  // The store pool is full: answered at once rather than queued behind work
+  // that would take too long to reach it.
+  void refuseBusy() {
+    allowedOrigin_ = shared_.cors.allows(parts_.origin);
+    appendApi(shared_.api.busy(call()));
+    parser_.reset();
+    offThread_ = api::Work::memory;
+  }
+
+  // A commit or an Argon2id hash may take long: it runs on its pool so the
   // connection threads keep serving everything else meanwhile. The request
   // stays in parts_ until its answer is back on this connection's thread.
-  void runSlow() {
+  void runOffThread() {
     deadline_ = SteadyClock::time_point::max();  // the answer is on its way
+    const bool store = offThread_ == api::Work::store;
     auto executor = stream_.get_executor();
-    asio::post(shared_.slow, [self = this->shared_from_this(), work = asio::make_work_guard(executor)] {
-      api::Response result = self->shared_.api.handle(self->call());
-      asio::post(work.get_executor(), [self, result = std::move(result)]() mutable {
-        self->allowedOrigin_ = self->shared_.cors.allows(self->parts_.origin);
-        self->appendApi(result);
-        self->parser_.reset();
-        self->pendingSlow_ = false;
-        self->process();
-      });
-    });
+    asio::post(store ? shared_.store : shared_.slow,
+               [self = this->shared_from_this(), store, work = asio::make_work_guard(executor)] {
+                 api::Response result = self->shared_.api.handle(self->call());
+                 if (store) self->shared_.storeTaken.fetch_sub(1, std::memory_order_relaxed);
+                 asio::post(work.get_executor(), [self, result = std::move(result)]() mutable {
+                   self->allowedOrigin_ = self->shared_.cors.allows(self->parts_.origin);
+                   self->appendApi(result);
+                   self->parser_.reset();
+                   self->offThread_ = api::Work::memory;
+                   self->process();
+                 });
+               });
   }
 
   // A preflight from an allowed origin is answered for the game's methods
@@ -515,7 +542,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   std::optional<SteadyClock::time_point> idleSince_, headerSince_, bodySince_;
   bool keepAlive_ = true;
   bool allowedOrigin_ = false;
-  bool pendingSlow_ = false;
+  api::Work offThread_ = api::Work::memory;  // the pool the current request waits for, if any
   bool reading_ = false;
   bool closing_ = false;
 };
@@ -626,16 +653,19 @@ bool outOfResources(const beast::error_code& ec) {
 struct HttpServer::Impl {
   Impl(ServerOptions o, api::Api& a)
       : options(std::move(o)),
-        slow(static_cast<std::size_t>(std::max(2, options.threads / 2))),
+        store(static_cast<std::size_t>(std::max(1, options.storeThreads))),
+        slow(static_cast<std::size_t>(std::max(1, options.passwordThreads))),
         cors(options.corsOrigins),
         shared{a,
+               store,
                slow,
                stopping,
                cors,
                nullptr,
                std::chrono::seconds(options.idleTimeoutSeconds),
                std::chrono::seconds(options.headerTimeoutSeconds),
-               std::chrono::seconds(options.bodyTimeoutSeconds)} {
+               std::chrono::seconds(options.bodyTimeoutSeconds),
+               std::max<std::size_t>(1, options.storeQueue)} {
     for (int i = 0; i < std::max(1, options.threads); ++i) workers.push_back(std::make_unique<Worker>());
   }
 
@@ -804,7 +834,8 @@ struct HttpServer::Impl {
   ServerOptions options;
   std::atomic<bool> stopping{false};
   std::vector<std::unique_ptr<Worker>> workers;
-  asio::thread_pool slow;  // password hashing
+  asio::thread_pool store;  // work that waits on the store
+  asio::thread_pool slow;   // password hashing
   CorsPolicy cors;
   std::unique_ptr<WebRoot> web;
   Shared shared;
@@ -825,6 +856,9 @@ ServerOptions optionsFor(const config::Settings& s, std::string host, unsigned s
   o.host = std::move(host);
   o.port = port;
   o.threads = s.threads;
+  o.storeThreads = s.storeThreads;
+  o.storeQueue = s.storeQueue;
+  o.passwordThreads = config::passwordThreads(s);
   o.certificateFile = s.tlsCertificate;
   o.privateKeyFile = s.tlsPrivateKey;
   o.corsOrigins = s.corsOrigins;
@@ -860,6 +894,7 @@ void HttpServer::run() {
   }
   impl_->workers[0]->io.run();
   for (auto& thread : threads) thread.join();
+  impl_->store.join();
   impl_->slow.join();
   log::write(log::Level::info, "server_stopped", {});
 }

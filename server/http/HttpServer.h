@@ -18,6 +18,12 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   unsigned short port = 0;  // 0 picks a free port
   int threads = 8;
+  // The pools that run work off the connection threads (see api::Work): the
+  // store pool, with at most storeQueue requests waiting for it (more are
+  // answered 503 "unavailable"), and the password pool.
+  int storeThreads = 16;
+  std::size_t storeQueue = 2048;
+  int passwordThreads = 4;
   std::string certificateFile;  // both set: serve HTTPS
   std::string privateKeyFile;
   std::vector<std::string> corsOrigins;  // as browsers send them: "https://host:port"

@@ -13,6 +13,7 @@
 //   was. false / nullopt are answers only: not found, already taken.
 // - Thread-safe: the server calls one Store from all its threads at once.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -275,5 +276,9 @@ class Store {
   virtual std::vector<OutboxMail> outbox() = 0;
   virtual bool removeOutboxMail(std::int64_t id) = 0;
 };
+
+// The store, for a cache to ask for only when it misses (the asking may throw
+// where the store must not be waited on).
+using StoreOf = std::function<Store&()>;
 
 }  // namespace ornaly::store

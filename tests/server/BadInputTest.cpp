@@ -153,22 +153,27 @@ TEST(BadInput, RateLimitsFollowTheForwardedClientOnlyBehindATrustedProxy) {
   EXPECT_EQ(devkey(direct, "3.3.3.3"), 429) << "an untrusted peer cannot pick its own address";
 }
 
-TEST(BadInput, OnlyTheSlowRoutesAreSentToTheSlowPool) {
+TEST(BadInput, EachRouteRunsWhereItsWorkBelongs) {
+  using api::Work;
   const struct {
     const char* target;
-    bool slow;
+    Work work;
   } cases[] = {
-      {"/users.svc/Rest/valid1", true},
-      {"/users.svc/Rest/account1", true},
-      {"/users.svc/Rest/updateprofile1", true},
-      {"/users.svc/Rest/valid1?x=1", true},
-      {"/users.svc/Rest/password1", true},
-      {"/users.svc/Rest/credits", false},
-      {"/Score.svc/Rest/backup", false},
-      {"/health", false},
-      {"/nowhere", false},
+      {"/users.svc/Rest/valid1", Work::slow},
+      {"/users.svc/Rest/account1", Work::slow},
+      {"/users.svc/Rest/updateprofile1", Work::slow},
+      {"/users.svc/Rest/valid1?x=1", Work::slow},
+      {"/users.svc/Rest/password1", Work::slow},
+      {"/users.svc/Rest/credits", Work::store},
+      {"/Score.svc/Rest/backup", Work::store},
+      {"/Score.svc/Rest/score", Work::store},
+      {"/Score.svc/Rest/devid", Work::store},
+      {"/Score.svc/Rest/myrank", Work::memory},
+      {"/Score.svc/Rest/topscores", Work::memory},
+      {"/health", Work::memory},
+      {"/nowhere", Work::memory},
   };
-  for (const auto& c : cases) EXPECT_EQ(api::hashesPasswords(c.target), c.slow) << c.target;
+  for (const auto& c : cases) EXPECT_EQ(api::workOf(c.target), c.work) << c.target;
 }
 
 TEST(BadInput, MetricsCountRequestsInPrometheusText) {

@@ -3,6 +3,7 @@
 // log in", "valid":"no") or an empty success; /health names it; and a failure
 // in the middle of any writing request leaves nothing half-written.
 #include "TestServer.h"
+#include "server/auth/Secrets.h"
 #include "server/store/SqliteStore.h"
 #include "tests/server/support/FailingStore.h"
 #include "tests/server/support/PostgresServer.h"
@@ -13,7 +14,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ornaly::testing {
@@ -106,6 +110,61 @@ TEST(StoreFailure, AFailingStoreIsUnavailableOnEveryRoute) {
   expectEveryRouteUnavailable(server, player);
   failing->heal();
   EXPECT_TRUE(server.post("/users.svc/Rest/coins", R"({"pid":")" + player.pid + R"("})").ok()) << "and back";
+}
+
+// One connection thread and one store thread: a score write stuck in its
+// commit holds up neither a rank read from memory nor the thread's other
+// connections, and once the store's queue is full more store work is turned
+// away as "unavailable" at once instead of waiting behind it.
+TEST(StoreFailure, AStalledCommitHoldsUpNoRankReadAndAFullQueueIsRefused) {
+  FailingStore* failing = nullptr;
+  TestServer server(
+      [](config::Settings& s) {
+        s.threads = 1;
+        s.storeThreads = 1;
+        s.storeQueue = 2;
+      },
+      [&](std::unique_ptr<store::Store> real) {
+        auto wrapped = std::make_unique<FailingStore>(std::move(real));
+        failing = wrapped.get();
+        return wrapped;
+      });
+  const std::string did = server.registerDevice();
+  const std::string myrank =
+      R"({"game":"orvane","devID":")" + did + R"(","asc":0,"ahead":0,"report":"all"})";
+  ASSERT_TRUE(server.post("/Score.svc/Rest/myrank", myrank).ok()) << "the device is now in memory";
+  auto post = [&](int score) {
+    return std::async(std::launch::async, [&server, &did, score] {
+      return server
+          .post("/Score.svc/Rest/score",
+                R"({"game":"orvane","did":")" + did + R"(","scr":)" + std::to_string(score) + R"(,"ahead":0})")
+          .http;
+    });
+  };
+  failing->holdScores();
+  auto first = post(10);
+  for (int i = 0; i < 500 && failing->heldScores() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(failing->heldScores(), 1);
+  auto second = post(20);  // waits for the store thread: the queue is now full
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+  auto read = std::async(std::launch::async, [&] { return server.post("/Score.svc/Rest/myrank", myrank); });
+  const bool answered = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  Reply refused = server.post("/Score.svc/Rest/devid", R"({"game":"orvane"})");
+  failing->releaseScores();
+  ASSERT_TRUE(answered) << "a rank read waited behind a commit";
+  Reply rank = read.get();
+  EXPECT_TRUE(rank.ok()) << rank.body;
+  EXPECT_EQ(rank.text("rank"), "") << "nothing posted yet";
+  EXPECT_EQ(refused.http, 503);
+  EXPECT_EQ(refused.body, R"({"status":"failed","error":"unavailable"})");
+
+  EXPECT_EQ(first.get(), 200);
+  EXPECT_EQ(second.get(), 200);
+  auto stored = server.store().findScore(server.store().findDevice(auth::tokenHash(did))->id);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->score, 20);
+  EXPECT_EQ(server.post("/Score.svc/Rest/myrank", myrank).text("rank"), "1");
 }
 
 TEST(StoreFailure, AStoppedPostgresIsUnavailableOnEveryRoute) {

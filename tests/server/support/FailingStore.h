@@ -2,11 +2,14 @@
 // A store that fails on purpose, for the fault tests: it passes every call to
 // a real store, except that once armed the Nth call from then on (or every call
 // from the Nth on) throws store::Unavailable without reaching the real store,
-// as a backend that lost its disk or its server would.
+// as a backend that lost its disk or its server would. It can also hold every
+// score write until released, as a commit waiting on a slow disk does.
 #include "server/store/Store.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace ornaly::testing {
 
@@ -29,6 +32,24 @@ class FailingStore final : public store::Store {
   // Whether an armed failure has been thrown since failCall.
   bool tripped() const { return tripped_; }
 
+  // Score writes wait from holdScores() until releaseScores().
+  void holdScores() {
+    std::lock_guard lock(holdMutex_);
+    holding_ = true;
+  }
+  void releaseScores() {
+    {
+      std::lock_guard lock(holdMutex_);
+      holding_ = false;
+    }
+    released_.notify_all();
+  }
+  // Score writes waiting right now.
+  int heldScores() {
+    std::lock_guard lock(holdMutex_);
+    return held_;
+  }
+
   bool probe() override { return failing() ? false : inner_->probe(); }
   store::StoreStats stats() override { return inner_->stats(); }
   std::string storeId() override { return pass().storeId(); }
@@ -39,6 +60,12 @@ class FailingStore final : public store::Store {
   }
   std::optional<store::Device> findDevice(std::string_view keyHash) override { return pass().findDevice(keyHash); }
   bool saveScore(store::DeviceId device, const store::ScoreUpdate& update) override {
+    {
+      std::unique_lock lock(holdMutex_);
+      ++held_;
+      released_.wait(lock, [this] { return !holding_; });
+      --held_;
+    }
     return pass().saveScore(device, update);
   }
   std::optional<store::ScoreEntry> findScore(store::DeviceId device) override { return pass().findScore(device); }
@@ -120,6 +147,10 @@ class FailingStore final : public store::Store {
   std::atomic<int> countdown_{0};
   std::atomic<bool> andAfter_{false};
   std::atomic<bool> tripped_{false};
+  std::mutex holdMutex_;
+  std::condition_variable released_;
+  bool holding_ = false;
+  int held_ = 0;
 };
 
 }  // namespace ornaly::testing
