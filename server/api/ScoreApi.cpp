@@ -141,14 +141,10 @@ Response postscore(Call& call) {
   Response refused;
   auto device = deviceOf(call, key, refused);
   if (!device) return refused;
-  // A score post keeps the entry's display fields (and its backup).
-  auto entry = call.store().findScore(device->id);
+  // A score post keeps the entry's display fields (and its backup), in the
+  // same statement that writes the score.
   store::ScoreUpdate update;
-  if (entry) {
-    update.name = entry->name;
-    update.city = entry->city;
-    update.country = entry->country;
-  }
+  update.keepDetails = true;
   update.score = score;
   update.postedAt = call.now();
   Response saved = saveScore(call, *device, update);

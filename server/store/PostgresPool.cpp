@@ -65,11 +65,20 @@ void PostgresPool::dropIdle() {
 }
 
 bool PostgresPool::transact(const char* what, const std::function<void(pqxx::work&)>& work, bool quietOnConflict) {
+  return run<pqxx::work>(what, work, quietOnConflict);
+}
+
+void PostgresPool::read(const char* what, const std::function<void(pqxx::transaction_base&)>& work) {
+  run<pqxx::nontransaction>(what, work, false);
+}
+
+template <class Transaction, class Work>
+bool PostgresPool::run(const char* what, const Work& work, bool quietOnConflict) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto connection = borrow();
     if (!connection) throw Unavailable(std::string(what) + ": no connection to the database");
     try {
-      pqxx::work transaction(*connection);
+      Transaction transaction(*connection);
       work(transaction);
       transaction.commit();
       giveBack(std::move(connection));

@@ -26,8 +26,13 @@ class PostgresPool {
   // unless quietOnConflict). Any other failure is logged with `what` and
   // thrown as store::Unavailable.
   bool transact(const char* what, const std::function<void(pqxx::work&)>& work, bool quietOnConflict = false);
+  // Runs one read statement outside a transaction (it has a snapshot of its
+  // own), sparing the BEGIN and COMMIT round trips; failures as above.
+  void read(const char* what, const std::function<void(pqxx::transaction_base&)>& work);
 
  private:
+  template <class Transaction, class Work>
+  bool run(const char* what, const Work& work, bool quietOnConflict);
   std::unique_ptr<pqxx::connection> borrow();
   void giveBack(std::unique_ptr<pqxx::connection> connection);
   void forget();

@@ -54,7 +54,7 @@ class PostgresStore final : public Store {
 
   bool probe() override {
     try {
-      read("probe", [](pqxx::work& t) { t.exec("SELECT 1 FROM schema_migrations LIMIT 1"); });
+      read("probe", [](pqxx::transaction_base& t) { t.exec("SELECT 1 FROM schema_migrations LIMIT 1"); });
       return true;
     } catch (const Unavailable&) {
       return false;
@@ -65,7 +65,7 @@ class PostgresStore final : public Store {
 
   std::string storeId() override {
     std::string id;
-    read("storeId", [&](pqxx::work& t) {
+    read("storeId", [&](pqxx::transaction_base& t) {
       auto r = t.exec("SELECT value FROM meta WHERE key = 'store_id'");
       if (!r.empty()) id = r[0][0].as<std::string>();
     });
@@ -89,7 +89,7 @@ class PostgresStore final : public Store {
 
   std::optional<Device> findDevice(std::string_view keyHash) override {
     std::optional<Device> found;
-    read("findDevice", [&](pqxx::work& t) {
+    read("findDevice", [&](pqxx::transaction_base& t) {
       auto r = t.exec_params("SELECT id, game, alias FROM devices WHERE key_hash = $1", std::string(keyHash));
       if (!r.empty()) found = Device{r[0][0].as<DeviceId>(), r[0][1].as<std::string>(), r[0][2].as<std::string>()};
     });
@@ -101,10 +101,12 @@ class PostgresStore final : public Store {
     return pool_.transact("saveScore", [&](pqxx::work& t) {
       t.exec_params(
           "INSERT INTO scores(device, name, city, country, score, posted, data) VALUES($1, $2, $3, $4, $5, $6, $7) "
-          "ON CONFLICT(device) DO UPDATE SET name = excluded.name, city = excluded.city, "
-          "country = excluded.country, score = excluded.score, posted = excluded.posted, "
+          "ON CONFLICT(device) DO UPDATE SET name = CASE WHEN $8 THEN scores.name ELSE excluded.name END, "
+          "city = CASE WHEN $8 THEN scores.city ELSE excluded.city END, "
+          "country = CASE WHEN $8 THEN scores.country ELSE excluded.country END, "
+          "score = excluded.score, posted = excluded.posted, "
           "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END",
-          device, u.name, u.city, u.country, u.score, u.postedAt, u.data);
+          device, u.name, u.city, u.country, u.score, u.postedAt, u.data, u.keepDetails);
     });
   }
 
@@ -118,7 +120,7 @@ class PostgresStore final : public Store {
 
   std::vector<ScoreEntry> allScores(std::string_view game) override {
     std::vector<ScoreEntry> rows;
-    read("allScores", [&](pqxx::work& t) {
+    read("allScores", [&](pqxx::transaction_base& t) {
       rows.clear();
       for (const auto& r : t.exec_params(scoreQuery("WHERE d.game = $1 ORDER BY s.device"), std::string(game)))
         rows.push_back(readScore(r));
@@ -144,7 +146,7 @@ class PostgresStore final : public Store {
 
   std::optional<std::string> accountBackup(AccountId account, std::string_view game) override {
     std::optional<std::string> data;
-    read("accountBackup", [&](pqxx::work& t) {
+    read("accountBackup", [&](pqxx::transaction_base& t) {
       // As the SQLite backend: the best of the five latest device backups.
       auto r = t.exec_params(R"sql(
 SELECT data FROM (
@@ -184,7 +186,7 @@ ORDER BY score DESC, posted DESC LIMIT 1
   std::vector<Account> findAccountsByEmail(std::string_view email) override {
     std::vector<Account> rows;
     if (!storable({email})) return rows;
-    read("findAccountsByEmail", [&](pqxx::work& t) {
+    read("findAccountsByEmail", [&](pqxx::transaction_base& t) {
       rows.clear();
       for (const auto& r :
            t.exec_params(accountQuery("WHERE lower(email) = lower($1) ORDER BY id"), std::string(email)))
@@ -231,7 +233,7 @@ ORDER BY score DESC, posted DESC LIMIT 1
 
   std::optional<Token> findToken(std::string_view tokenHash, std::int64_t now) override {
     std::optional<Token> token;
-    read("findToken", [&](pqxx::work& t) {
+    read("findToken", [&](pqxx::transaction_base& t) {
       auto r = t.exec_params(
           "SELECT account, issued, expires FROM tokens WHERE hash = $1 AND NOT revoked AND expires > $2",
           std::string(tokenHash), now);
@@ -292,7 +294,7 @@ ORDER BY score DESC, posted DESC LIMIT 1
 
   std::vector<CoinAudit> coinAudit(AccountId account) override {
     std::vector<CoinAudit> rows;
-    read("coinAudit", [&](pqxx::work& t) {
+    read("coinAudit", [&](pqxx::transaction_base& t) {
       rows.clear();
       for (const auto& r :
            t.exec_params("SELECT account, delta, balance_after, reason, at, COALESCE(opid, '') FROM coin_audit "
@@ -307,7 +309,7 @@ ORDER BY score DESC, posted DESC LIMIT 1
   std::vector<AccountActivity> unusualAccounts(std::int64_t since, std::int64_t addedAtLeast,
                                                std::int64_t devicesAtLeast) override {
     std::vector<AccountActivity> rows;
-    read("unusualAccounts", [&](pqxx::work& t) {
+    read("unusualAccounts", [&](pqxx::transaction_base& t) {
       rows.clear();
       for (const auto& r : t.exec_params(R"sql(
 WITH days AS (SELECT account, SUM(delta) AS added FROM coin_audit WHERE delta > 0 AND at >= $1
@@ -327,7 +329,7 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
 
   std::vector<CoinEntry> allCoins() override {
     std::vector<CoinEntry> rows;
-    read("allCoins", [&](pqxx::work& t) {
+    read("allCoins", [&](pqxx::transaction_base& t) {
       rows.clear();
       for (const auto& r : t.exec("SELECT id, alias, name, city, country, coins FROM accounts ORDER BY id"))
         rows.push_back({r[0].as<AccountId>(), r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>(),
@@ -352,7 +354,7 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
   std::vector<Message> listMessages(std::string_view game, int type, std::int64_t index, int count) override {
     std::vector<Message> rows;
     if (count <= 0) return rows;
-    read("listMessages", [&](pqxx::work& t) {
+    read("listMessages", [&](pqxx::transaction_base& t) {
       rows.clear();
       for (const auto& r :
            t.exec_params("SELECT m.id, m.game, m.type, m.thid, m.account, a.alias, m.name, m.text, m.posted "
@@ -395,7 +397,7 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
 
   std::vector<OutboxMail> outbox() override {
     std::vector<OutboxMail> rows;
-    read("outbox", [&](pqxx::work& t) {
+    read("outbox", [&](pqxx::transaction_base& t) {
       rows.clear();
       for (const auto& r : t.exec("SELECT id, recipient, subject, body, created FROM outbox ORDER BY id"))
         rows.push_back({r[0].as<std::int64_t>(), r[1].as<std::string>(), r[2].as<std::string>(), r[3].as<std::string>(),
@@ -413,9 +415,9 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
   }
 
  private:
-  // Reads run in a transaction too (one snapshot); a read that fails throws
-  // Unavailable like any other call.
-  void read(const char* what, const std::function<void(pqxx::work&)>& work) { pool_.transact(what, work); }
+  // A read is one statement, run outside a transaction (its snapshot is its
+  // own); a read that fails throws Unavailable like any other call.
+  void read(const char* what, const std::function<void(pqxx::transaction_base&)>& work) { pool_.read(what, work); }
 
   static void revoke(pqxx::work& t, AccountId account) {
     t.exec_params("UPDATE tokens SET revoked = TRUE WHERE account = $1", account);
@@ -424,7 +426,7 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
   std::optional<Account> oneAccount(const char* what, const std::string& sql, const std::string& key) {
     std::optional<Account> found;
     if (!storable({key})) return found;
-    read(what, [&](pqxx::work& t) {
+    read(what, [&](pqxx::transaction_base& t) {
       auto r = t.exec_params(sql, key);
       if (!r.empty()) found = readAccount(r[0]);
     });
@@ -434,7 +436,7 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
   std::optional<ScoreEntry> oneScore(const char* what, const std::string& sql, const std::string& key) {
     std::optional<ScoreEntry> found;
     if (!storable({key})) return found;
-    read(what, [&](pqxx::work& t) {
+    read(what, [&](pqxx::transaction_base& t) {
       auto r = t.exec_params(sql, key);
       if (!r.empty()) found = readScore(r[0]);
     });
@@ -443,7 +445,7 @@ WHERE COALESCE(b.added, 0) >= $2 OR COALESCE(l.devices, 0) >= $3 ORDER BY a.id
 
   std::optional<std::string> oneText(const char* what, const char* sql, std::int64_t key) {
     std::optional<std::string> found;
-    read(what, [&](pqxx::work& t) {
+    read(what, [&](pqxx::transaction_base& t) {
       auto r = t.exec_params(sql, key);
       if (!r.empty()) found = r[0][0].as<std::string>();
     });

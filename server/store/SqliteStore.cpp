@@ -257,8 +257,10 @@ class SqliteStore final : public Store {
       // Scoped: the shared statement is reset before this thread waits.
       Bound q = writer_.prepare(
           "INSERT INTO scores(device, name, city, country, score, posted, data) VALUES(?, ?, ?, ?, ?, ?, ?) "
-          "ON CONFLICT(device) DO UPDATE SET name = excluded.name, city = excluded.city, "
-          "country = excluded.country, score = excluded.score, posted = excluded.posted, "
+          "ON CONFLICT(device) DO UPDATE SET name = CASE WHEN ?8 THEN scores.name ELSE excluded.name END, "
+          "city = CASE WHEN ?8 THEN scores.city ELSE excluded.city END, "
+          "country = CASE WHEN ?8 THEN scores.country ELSE excluded.country END, "
+          "score = excluded.score, posted = excluded.posted, "
           "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END",
           "saveScore");
       q.integer(1, device)
@@ -268,6 +270,7 @@ class SqliteStore final : public Store {
           .real(5, u.score)
           .integer(6, u.postedAt)
           .text(7, u.data)
+          .integer(8, u.keepDetails ? 1 : 0)
           .run();
     } catch (const Unavailable&) {
       ok = false;

@@ -52,6 +52,7 @@ struct ScoreUpdate {
   double score = 0;
   std::string data;  // base64 backup blob; empty keeps the stored one
   std::int64_t postedAt = 0;
+  bool keepDetails = false;  // a stored entry keeps its name, city and country (a bare score post)
 };
 
 // A device's leaderboard entry; alias identifies it in public lists.

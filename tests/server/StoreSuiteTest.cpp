@@ -54,6 +54,29 @@ TEST_P(StoreSuite, EmptyBackupNeverOverwritesAStoredOne) {
   EXPECT_EQ(byAlias->device, d);
 }
 
+TEST_P(StoreSuite, ABareScorePostKeepsTheStoredDetailsAndBackup) {
+  DeviceId d = *db().addDevice("orvane", "k", "a", 1);
+  store::ScoreUpdate bare{"", "", "", 300, "", 3, true};
+  ASSERT_TRUE(db().saveScore(d, bare));
+  auto first = db().findScore(d);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->name + first->city + first->country, "") << "no details to keep yet";
+  EXPECT_DOUBLE_EQ(first->score, 300);
+  ASSERT_TRUE(db().saveScore(d, {"Ann", "Oslo", "NO", 500, "eyJ9", 5}));
+  bare.score = 800;
+  bare.postedAt = 8;
+  bare.name = "ignored";
+  ASSERT_TRUE(db().saveScore(d, bare));
+  auto entry = db().findScore(d);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->name, "Ann");
+  EXPECT_EQ(entry->city, "Oslo");
+  EXPECT_EQ(entry->country, "NO");
+  EXPECT_DOUBLE_EQ(entry->score, 800);
+  EXPECT_EQ(entry->postedAt, 8);
+  EXPECT_EQ(db().deviceBackup(d).value_or(""), "eyJ9");
+}
+
 TEST_P(StoreSuite, AllScoresListsOneGame) {
   DeviceId a = *db().addDevice("orvane", "k1", "a1", 1);
   DeviceId b = *db().addDevice("orvane", "k2", "a2", 1);
