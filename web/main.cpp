@@ -19,6 +19,7 @@
 #include "game/host/HostRecord.h"
 #include "game/host/HostSettings.h"
 #include "game/host/web/WebHost.h"
+#include "web/TextEntry.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
       });
   hostbridge::installFramePump();
   setHostSettings(loadHostSettings(kSettingsFolder, options.value("server")));
+
+  // On a phone the player types through the page's own text field.
+  pagetext::install();
 
   // Lives as long as the page: the browser keeps calling its frames after main returns.
   static AppDelegate app;

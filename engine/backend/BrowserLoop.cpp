@@ -37,6 +37,7 @@ struct Page {
   std::unique_ptr<RenderTarget> target;
   WindowTarget* window = nullptr;
   std::unique_ptr<AppLifecycle> lifecycle;
+  bool live = false;  // the browser calls the frames (not a script run)
   double lastFrame = 0;
   int unchangedFrames = 0;
   bool idleTiming = false;  // the browser calls at the idle rate instead of every animation frame
@@ -88,11 +89,9 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   return EM_FALSE;
 }
 
-void frame() {
+// Delivers the input waiting in SDL's queue.
+void takeInput() {
   Page& p = page();
-  auto* director = Director::getInstance();
-  // A save is on its way to IndexedDB: the game goes on once it is there.
-  if (ornaly_storage_busy()) return;
   RenderContext& context = p.window->context();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -100,6 +99,15 @@ void frame() {
     if (event.type != SDL_WINDOWEVENT) p.unchangedFrames = 0;
     handleWindowEvent(event, *p.window, *p.lifecycle);
   }
+}
+
+void frame() {
+  Page& p = page();
+  auto* director = Director::getInstance();
+  // A save is on its way to IndexedDB: the game goes on once it is there.
+  if (ornaly_storage_busy()) return;
+  takeInput();
+  RenderContext& context = p.window->context();
   auto* input = director->getEventDispatcher();
   const bool wantText = input->getTextInputTarget() != nullptr;
   if (wantText != static_cast<bool>(SDL_IsTextInputActive())) wantText ? SDL_StartTextInput() : SDL_StopTextInput();
@@ -192,6 +200,7 @@ void launch(int persistent) {
   // Frames that draw the same as the last one are neither drawn nor shown.
   p.window->context().setSkipUnchangedFrames(true);
   p.lastFrame = emscripten_get_now();
+  p.live = true;
   tellRunning();
   emscripten_set_main_loop(frame, 0, 0);
 }
@@ -224,6 +233,14 @@ EMSCRIPTEN_KEEPALIVE void ornaly_back() {
   auto* input = engine::Director::getInstance()->getEventDispatcher();
   input->keyPressed(engine::KeyCode::Back);
   input->keyReleased(engine::KeyCode::Back);
+}
+
+// The input waiting in SDL's queue reaches the game now instead of at the next
+// frame. The page calls it from its own touch and mouse listeners, so that
+// what a tap does happens while the browser still handles the gesture (a
+// browser gives a text field the on-screen keyboard only then).
+EMSCRIPTEN_KEEPALIVE void ornaly_take_input() {
+  if (engine::page().live && !ornaly_storage_busy()) engine::takeInput();
 }
 
 // The running scene as the headless driver's dump line.

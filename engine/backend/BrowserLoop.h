@@ -11,7 +11,9 @@
 //   the screen's pixel density.
 // - Touches and the mouse are the engine's one touch; Escape and the
 //   browser's Back (history) are Back; the page being hidden or shown is the
-//   application's background and foreground.
+//   application's background and foreground. The page may hand the waiting
+//   input to the game between frames (ornaly_take_input), from inside the
+//   browser's handling of a gesture.
 // - Sound starts with the first tap or key (browsers allow audio only then).
 // - "--software" draws with SDL's software renderer instead of WebGL.
 // - "--script FILE" runs a script as the headless driver does (fixed frames,

@@ -143,6 +143,13 @@ void EventDispatcher::keyReleased(KeyCode key) {
   }
 }
 
+void EventDispatcher::setTextInputTarget(TextInputTarget* target) {
+  if (target == textTarget_) return;
+  textTarget_ = target;
+  // A copy: the observer may replace itself.
+  if (auto observer = textObserver_) observer(target);
+}
+
 void EventDispatcher::textEntered(std::string_view utf8) {
   if (textTarget_) textTarget_->insertText(utf8);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Geometry.h"
@@ -40,8 +41,13 @@ class EventDispatcher {
 
   // The focused text target (null = none); the backend turns the platform's
   // text input on while one is set.
-  void setTextInputTarget(TextInputTarget* target) { textTarget_ = target; }
+  void setTextInputTarget(TextInputTarget* target);
   TextInputTarget* getTextInputTarget() const { return textTarget_; }
+  // Told each time the focused text target changes (the new one, or null when
+  // none has the focus any more), so that a platform with a text entry of its
+  // own can follow the focus. One observer; an empty function removes it.
+  using TextInputObserver = std::function<void(TextInputTarget*)>;
+  void setTextInputObserver(TextInputObserver observer) { textObserver_ = std::move(observer); }
 
  private:
   template <class L>
@@ -54,6 +60,7 @@ class EventDispatcher {
   bool touchActive_ = false;
   int nextTouchId_ = 0;
   TextInputTarget* textTarget_ = nullptr;
+  TextInputObserver textObserver_;
   Node* scene_ = nullptr;
 };
 

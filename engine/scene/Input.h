@@ -4,6 +4,7 @@
 // registers through its runtime, and the target that edits typed text. The
 // runtime's EventDispatcher delivers them.
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Geometry.h"
@@ -74,10 +75,29 @@ class EventListenerKeyboard : public EventListener {
   std::function<void(KeyCode, Event*)> onKeyReleased;
 };
 
+// What a platform's own text entry (an on-screen keyboard, a page's text
+// field) needs to know of the field that has the focus to fit it: the kind of
+// text, the keyboard's capitals and return key, the length limit and where
+// the field is.
+struct TextInputField {
+  enum class Kind { Text, Password, Email, Number, Decimal, Phone, Url };
+  enum class Capitals { None, Words, Sentences, Characters };
+  enum class ReturnKey { Default, Done, Send, Search, Go, Next };
+  Kind kind = Kind::Text;
+  Capitals capitals = Capitals::None;
+  ReturnKey returnKey = ReturnKey::Default;
+  bool multiline = false;
+  int maxLength = 0;  // characters; 0 = no limit
+  Rect rect;          // on screen, in design units (origin at the bottom-left, y up)
+};
+
 // Whatever edits text (an entry box) while it has the focus.
 class TextInputTarget {
  public:
   virtual ~TextInputTarget() = default;
+  virtual TextInputField inputField() const = 0;
+  // The text as edited so far, which a platform's own text entry mirrors.
+  virtual std::string inputText() const = 0;
   virtual void insertText(std::string_view utf8) = 0;
   virtual void deleteBackward() = 0;
   // Return / Done pressed while focused.

@@ -200,6 +200,40 @@ std::string EditBox::displayText() const {
   return bullets;
 }
 
+TextInputField EditBox::inputField() const {
+  using Field = TextInputField;
+  Field field;
+  switch (inputMode_) {
+    case InputMode::EMAIL_ADDRESS: field.kind = Field::Kind::Email; break;
+    case InputMode::NUMERIC: field.kind = Field::Kind::Number; break;
+    case InputMode::DECIMAL: field.kind = Field::Kind::Decimal; break;
+    case InputMode::PHONE_NUMBER: field.kind = Field::Kind::Phone; break;
+    case InputMode::URL: field.kind = Field::Kind::Url; break;
+    case InputMode::ANY:
+    case InputMode::SINGLE_LINE: field.kind = Field::Kind::Text; break;
+  }
+  switch (inputFlag_) {
+    case InputFlag::PASSWORD: field.kind = Field::Kind::Password; break;
+    case InputFlag::INITIAL_CAPS_WORD: field.capitals = Field::Capitals::Words; break;
+    case InputFlag::INITIAL_CAPS_SENTENCE: field.capitals = Field::Capitals::Sentences; break;
+    case InputFlag::INITIAL_CAPS_ALL_CHARACTERS: field.capitals = Field::Capitals::Characters; break;
+    case InputFlag::SENSITIVE:
+    case InputFlag::LOWERCASE_ALL_CHARACTERS: field.capitals = Field::Capitals::None; break;
+  }
+  switch (returnType_) {
+    case KeyboardReturnType::DEFAULT: field.returnKey = Field::ReturnKey::Default; break;
+    case KeyboardReturnType::DONE: field.returnKey = Field::ReturnKey::Done; break;
+    case KeyboardReturnType::SEND: field.returnKey = Field::ReturnKey::Send; break;
+    case KeyboardReturnType::SEARCH: field.returnKey = Field::ReturnKey::Search; break;
+    case KeyboardReturnType::GO: field.returnKey = Field::ReturnKey::Go; break;
+    case KeyboardReturnType::NEXT: field.returnKey = Field::ReturnKey::Next; break;
+  }
+  field.multiline = isMultiline();
+  field.maxLength = maxLength_;
+  field.rect = getWorldBoundingBox();
+  return field;
+}
+
 void EditBox::insertText(std::string_view utf8) {
   if (!editing_) return;
   const std::string added = filtered(utf8, room());
@@ -332,10 +366,10 @@ void EditBox::openKeyboard() {
   if (auto* other = dynamic_cast<EditBox*>(dispatcher->getTextInputTarget()); other && other != this) {
     other->closeKeyboard();
   }
-  dispatcher->setTextInputTarget(this);
   editing_ = true;
   blink_ = 0;
   relayout();
+  dispatcher->setTextInputTarget(this);
   Ptr<EditBox> keep(this);
   if (delegate_) delegate_->editBoxEditingDidBegin(this);
 }

@@ -13,7 +13,9 @@
 // does not fit on a character boundary. In PASSWORD mode the box shows one
 // bullet per character, and the scene dump sees only those bullets; the
 // box never logs its text. The input flags other than PASSWORD and the
-// return type are hints for an on-screen keyboard.
+// return type are hints for an on-screen keyboard: a platform with one reads
+// them, the limit and the box's place on screen through inputField when the
+// box takes the focus (EventDispatcher::setTextInputObserver).
 //
 // The anchor is the centre; the content size is the box size.
 #include <string>
@@ -116,6 +118,8 @@ class EditBox : public Node, public TextInputTarget {
   bool dumpsChildren() const override { return false; }
 
   // TextInputTarget
+  TextInputField inputField() const override;
+  std::string inputText() const override { return text_; }
   void insertText(std::string_view utf8) override;
   void deleteBackward() override;
   void returnPressed() override;

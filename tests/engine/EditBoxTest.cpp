@@ -254,6 +254,98 @@ TEST_F(Entry, FocusMovesWithTapsReturnAndRemoval) {
   input()->textEntered("nowhere");
 }
 
+// A platform with a text entry of its own (the browser page's field) follows
+// the focus through the dispatcher's observer and fits itself to the field.
+TEST_F(Entry, AnObserverFollowsTheFocusAndSeesTheField) {
+  std::vector<std::string> told;
+  TextInputField seen;
+  input()->setTextInputObserver([&](TextInputTarget* target) {
+    if (!target) {
+      told.push_back("none");
+      return;
+    }
+    seen = target->inputField();
+    told.push_back("focus:" + target->inputText());
+  });
+  EditBox* name = addBox(nullptr, {400, 600});
+  EditBox* secret = addBox(nullptr, {400, 400});
+  name->setText("kim");
+  name->setInputFlag(EditBox::InputFlag::SENSITIVE);
+  name->setMaxLength(10);
+  name->setReturnType(EditBox::KeyboardReturnType::DONE);
+  secret->setInputFlag(EditBox::InputFlag::PASSWORD);
+
+  tap({400, 600});
+  EXPECT_EQ(told, (std::vector<std::string>{"focus:kim"}));
+  EXPECT_EQ(seen.kind, TextInputField::Kind::Text);
+  EXPECT_EQ(seen.capitals, TextInputField::Capitals::None);
+  EXPECT_EQ(seen.returnKey, TextInputField::ReturnKey::Done);
+  EXPECT_EQ(seen.maxLength, 10);
+  EXPECT_FALSE(seen.multiline);
+  // The 300 × 60 box centred at (400, 600), where the screen shows it.
+  EXPECT_EQ(seen.rect.origin, Vec2(250, 570));
+  EXPECT_EQ(seen.rect.size, Size(300, 60));
+  tap({400, 600});  // a second tap on the focused box changes nothing
+  EXPECT_EQ(told.size(), 1u);
+
+  tap({400, 400});  // the focus moves: the first box lets go before the second takes it
+  EXPECT_EQ(told, (std::vector<std::string>{"focus:kim", "none", "focus:"}));
+  EXPECT_EQ(seen.kind, TextInputField::Kind::Password);
+  EXPECT_EQ(seen.maxLength, 0);
+  input()->textEntered("pw");
+  EXPECT_EQ(input()->getTextInputTarget()->inputText(), "pw");
+
+  input()->keyReleased(KeyCode::Return);  // Done
+  EXPECT_EQ(told.back(), "none");
+  tap({400, 600});
+  secret->getParent()->removeChild(name);  // a focused box that goes away lets go
+  EXPECT_EQ(told.back(), "none");
+  EXPECT_EQ(told.size(), 6u);
+  input()->setTextInputObserver(nullptr);
+}
+
+TEST_F(Entry, EveryKindOfBoxTellsItsKindCapitalsAndReturnKey) {
+  using Mode = EditBox::InputMode;
+  using Flag = EditBox::InputFlag;
+  using Return = EditBox::KeyboardReturnType;
+  using Kind = TextInputField::Kind;
+  using Caps = TextInputField::Capitals;
+  using Key = TextInputField::ReturnKey;
+  struct Case {
+    Mode mode;
+    Flag flag;
+    Return returnType;
+    Kind kind;
+    Caps capitals;
+    Key returnKey;
+    bool multiline;
+  } cases[] = {
+      {Mode::SINGLE_LINE, Flag::INITIAL_CAPS_SENTENCE, Return::DEFAULT, Kind::Text, Caps::Sentences, Key::Default,
+       false},
+      {Mode::ANY, Flag::INITIAL_CAPS_WORD, Return::SEND, Kind::Text, Caps::Words, Key::Send, true},
+      {Mode::EMAIL_ADDRESS, Flag::SENSITIVE, Return::GO, Kind::Email, Caps::None, Key::Go, false},
+      {Mode::NUMERIC, Flag::INITIAL_CAPS_ALL_CHARACTERS, Return::SEARCH, Kind::Number, Caps::Characters, Key::Search,
+       false},
+      {Mode::DECIMAL, Flag::LOWERCASE_ALL_CHARACTERS, Return::NEXT, Kind::Decimal, Caps::None, Key::Next, false},
+      {Mode::PHONE_NUMBER, Flag::SENSITIVE, Return::DONE, Kind::Phone, Caps::None, Key::Done, false},
+      {Mode::URL, Flag::SENSITIVE, Return::DONE, Kind::Url, Caps::None, Key::Done, false},
+      // A password is a password whatever its input mode says.
+      {Mode::EMAIL_ADDRESS, Flag::PASSWORD, Return::DONE, Kind::Password, Caps::None, Key::Done, false},
+  };
+  EditBox* box = addBox();
+  for (const Case& c : cases) {
+    const auto at = &c - cases;
+    box->setInputMode(c.mode);
+    box->setInputFlag(c.flag);
+    box->setReturnType(c.returnType);
+    const TextInputField field = box->inputField();
+    EXPECT_EQ(field.kind, c.kind) << at;
+    EXPECT_EQ(field.capitals, c.capitals) << at;
+    EXPECT_EQ(field.returnKey, c.returnKey) << at;
+    EXPECT_EQ(field.multiline, c.multiline) << at;
+  }
+}
+
 TEST_F(Entry, TheCaretBlinksWhileEditing) {
   EditBox* box = addBox();
   EXPECT_FALSE(box->isCaretShown());

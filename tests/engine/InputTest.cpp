@@ -178,6 +178,8 @@ namespace {
 
 // A text target that only records that it has the focus.
 struct FocusedBox : engine::TextInputTarget {
+  engine::TextInputField inputField() const override { return {}; }
+  std::string inputText() const override { return {}; }
   void insertText(std::string_view) override {}
   void deleteBackward() override {}
   void returnPressed() override {}

@@ -23,6 +23,8 @@ class Probe : public Layer, public TextInputTarget {
   void onTouchMoved(Touch*, Event*) override { ++moves; }
   void onTouchEnded(Touch* t, Event*) override { events.push_back("ended " + point(t->getLocation())); }
   void onKeyReleased(KeyCode key, Event*) override { events.push_back(key == KeyCode::Back ? "back" : "key"); }
+  TextInputField inputField() const override { return {}; }
+  std::string inputText() const override { return typed; }
   void insertText(std::string_view text) override { typed += text; }
   void deleteBackward() override {}
   void returnPressed() override { events.push_back("return"); }

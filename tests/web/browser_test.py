@@ -30,6 +30,8 @@ import pngpixels  # noqa: E402
 
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ARGS = None
@@ -37,10 +39,19 @@ PAGE_FILES = ('index.html', 'ornaly.js', 'ornaly.wasm', 'ornaly.data')
 SPIN = (673, 1110)     # the machine's Spin button, design units from the top-left
 TROPHY = (600, 817)    # the machine's leaderboard button
 BET = (491, 1110)      # the machine's Bet button
+LOGIN = (665, 182)     # the leaderboard's Login button
+NAME_BOX = (400, 620)  # the login form's user name and password boxes
+PASSWORD_BOX = (400, 700)
 CLOCK = 1767225600
 
 
-def chromium_options(profile):
+# A phone: a small portrait screen at three device pixels per CSS pixel, with touch.
+PHONE = {'deviceMetrics': {'width': 390, 'height': 844, 'pixelRatio': 3.0, 'touch': True},
+         'userAgent': 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) '
+                      'Chrome/120.0 Mobile Safari/537.36'}
+
+
+def chromium_options(profile, phone=False):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for flag in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -50,6 +61,8 @@ def chromium_options(profile):
     if os.geteuid() == 0:
         options.add_argument('--no-sandbox')
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    if phone:
+        options.add_experimental_option('mobileEmulation', PHONE)
     return options
 
 
@@ -123,9 +136,9 @@ class StaticServer:
 
 
 class Browser:
-    def __init__(self, work, before_load=None):
+    def __init__(self, work, before_load=None, phone=False):
         self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'),
-                                       options=chromium_options(os.path.join(work, 'profile')))
+                                       options=chromium_options(os.path.join(work, 'profile'), phone))
         self.driver.set_script_timeout(60)
         self.logs = []
         if before_load:
@@ -233,8 +246,8 @@ class PageCase(unittest.TestCase):
         self.stops.append(server.stop)
         return server
 
-    def browser(self, before_load=None):
-        browser = Browser(self.work, before_load)
+    def browser(self, before_load=None, phone=False):
+        browser = Browser(self.work, before_load, phone)
         self.stops.append(browser.quit)
         return browser
 
@@ -322,6 +335,179 @@ class ServerDown(PageCase):
         browser.js('history.back()')
         browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 10, 'no way back to the machine')
         self.spin(browser)
+
+
+def edit_boxes(nodes):
+    """The visible entry boxes of a dump, by placeholder."""
+    found = {}
+    for node in nodes:
+        if node.get('type') == 'EditBox' and node.get('visible'):
+            found[node['placeholder']] = node
+        found.update(edit_boxes(node.get('children', [])))
+    return found
+
+
+class TextEntry(PageCase):
+    """The page's own text field, which a phone needs for its on-screen keyboard,
+    follows the game's focused entry box."""
+
+    FIELD = 'ornaly-text-entry'
+
+    def open_login_form(self, browser, tap):
+        browser.wait_for(lambda: browser.dump()['scene'] == 'gameScene', 15, 'no machine')
+        tap(*TROPHY)
+        browser.wait_for(lambda: browser.state().get('screen') == 'LeaderboardScene', 10, 'no leaderboard')
+        browser.wait_for(lambda: (tap(*LOGIN), browser.state()['dialog'] == 'LoginDialog')[1], 10,
+                         'the login form never opened')
+
+    def box(self, browser, placeholder):
+        return edit_boxes(browser.dump()['nodes'])[placeholder]
+
+    def field(self, browser):
+        """The page's field: whether it has the focus, its attributes, value and place."""
+        return browser.js('''
+            var e = document.getElementById(arguments[0]);
+            if (!e) return null;
+            var r = e.getBoundingClientRect(), c = document.getElementById('canvas').getBoundingClientRect();
+            return {focused: document.activeElement === e, shown: e.style.display !== 'none', type: e.type,
+                    inputmode: e.getAttribute('inputmode'), autocapitalize: e.getAttribute('autocapitalize'),
+                    autocorrect: e.getAttribute('autocorrect'), enterkeyhint: e.getAttribute('enterkeyhint'),
+                    maxlength: e.maxLength, value: e.value,
+                    rect: [r.left, r.top, r.width, r.height], canvas: [c.left, c.top, c.width, c.height]};''',
+                          self.FIELD)
+
+    def assert_over(self, field, box):
+        """The field lies over the box (design rectangle, top-left origin) on the canvas."""
+        c = field['canvas']
+        x, y, w, h = box['rect']
+        expected = [c[0] + x * c[2] / 800, c[1] + y * c[3] / 1280, w * c[2] / 800, h * c[3] / 1280]
+        for got, want in zip(field['rect'], expected):
+            self.assertAlmostEqual(got, want, delta=1.0, msg='%s over %s' % (field['rect'], expected))
+
+    def assert_let_go(self, browser, what):
+        field = self.field(browser)
+        self.assertFalse(field['focused'], what)
+        self.assertFalse(field['shown'], what)
+        self.assertEqual(field['value'], '', what + ': nothing typed stays in the page')
+
+    def test_a_phone_types_through_the_page_field(self):
+        server = self.server()
+        browser = self.browser(phone=True)
+        browser.open(server.url)
+        self.assertTrue(browser.js('return navigator.maxTouchPoints > 0 && window.innerWidth < 500'))
+        self.open_login_form(browser, browser.touch)
+        self.assertIsNone(self.field(browser), 'no field before a box has the focus')
+
+        # What has the focus as the browser ends its handling of the touch: a phone
+        # shows its keyboard only for a field focused by then.
+        browser.js('window.addEventListener("touchend", function() {'
+                   ' window.focusAtTouchEnd = document.activeElement.id; });')
+        browser.touch(*NAME_BOX)
+        self.assertEqual(browser.js('return window.focusAtTouchEnd'), self.FIELD,
+                         'the field is focused inside the touch (the keyboard shows)')
+        field = self.field(browser)
+        self.assertTrue(field['focused'])
+        self.assertEqual((field['type'], field['inputmode'], field['autocapitalize'], field['autocorrect'],
+                          field['enterkeyhint'], field['maxlength']),
+                         ('text', 'text', 'off', 'off', 'done', 10))
+        self.assertTrue(self.box(browser, 'Enter User Name')['editing'])
+        self.assert_over(field, self.box(browser, 'Enter User Name'))
+        entry = browser.driver.switch_to.active_element
+        entry.send_keys('kimr')
+        browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kimr', 5,
+                         'the box never showed what was typed')
+        entry.send_keys(Keys.BACKSPACE + 'z')
+        browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kimz', 5,
+                         'Backspace and the next letter never reached the box')
+        # An input method's composition shows as it goes and is typed once when it is taken.
+        browser.driver.execute_cdp_cmd('Input.imeSetComposition', {'text': '\u3061', 'selectionStart': 1,
+                                                                    'selectionEnd': 1})
+        browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kimz\u3061', 5,
+                         'the composition never showed in the box')
+        browser.driver.execute_cdp_cmd('Input.insertText', {'text': '\u5343'})
+        browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kimz\u5343', 5,
+                         'the composed character never replaced the composition')
+        self.assertEqual(self.field(browser)['value'], 'kimz\u5343')
+        entry.send_keys(Keys.BACKSPACE)
+        browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kimz', 5, 'Backspace after it')
+        # The box's limit is the field's: ten characters, the rest refused by both.
+        entry.send_keys('0123456789')
+        browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kimz012345', 5, 'the limit')
+        self.assertEqual(self.field(browser)['value'], 'kimz012345')
+        if os.environ.get('ORNALY_WEB_KEEP'):
+            browser.driver.save_screenshot(os.path.join(os.environ['ORNALY_WEB_KEEP'], 'phone-login.png'))
+
+        # The password box: its field is a password field, emptied when Done lets it go.
+        browser.touch(*PASSWORD_BOX)
+        self.assertFalse(self.box(browser, 'Enter User Name')['editing'])
+        field = self.field(browser)
+        self.assertTrue(field['focused'])
+        self.assertEqual((field['type'], field['autocapitalize'], field['value']), ('password', 'off', ''))
+        self.assert_over(field, self.box(browser, 'Enter Password'))
+        entry = browser.driver.switch_to.active_element
+        entry.send_keys('s3cret')
+        browser.wait_for(lambda: self.box(browser, 'Enter Password')['text'] == '\u2022' * 6, 5,
+                         'the password box never showed six bullets')
+        entry.send_keys(Keys.ENTER)
+        browser.wait_for(lambda: not self.box(browser, 'Enter Password')['editing'], 5, 'Done never ended the editing')
+        self.assert_let_go(browser, 'after Done')
+        self.assertEqual(self.box(browser, 'Enter User Name')['text'], 'kimz012345')
+
+        # A password the box already holds stays out of the page; Backspace in the empty field removes from it.
+        browser.touch(*PASSWORD_BOX)
+        self.assertEqual(self.field(browser)['value'], '')
+        entry = browser.driver.switch_to.active_element
+        entry.send_keys(Keys.BACKSPACE + Keys.BACKSPACE + 'X')
+        browser.wait_for(lambda: self.box(browser, 'Enter Password')['text'] == '\u2022' * 5, 5,
+                         'Backspace in the empty field never reached the box')
+        self.assertEqual(self.field(browser)['value'], 'X')
+        # A tap outside every box ends the editing as well.
+        browser.touch(400, 400)
+        browser.wait_for(lambda: not self.box(browser, 'Enter Password')['editing'], 5, 'the tap never ended it')
+        self.assert_let_go(browser, 'after a tap elsewhere')
+
+        # Back (the browser's) closes the form while a box has the focus.
+        browser.touch(*NAME_BOX)
+        self.assertTrue(self.field(browser)['focused'])
+        browser.js('history.back()')
+        browser.wait_for(lambda: browser.state()['dialog'] is None, 10, 'Back never closed the form')
+        self.assert_let_go(browser, 'after Back')
+
+    def test_desktop_keys_type_each_character_once(self):
+        server = self.server()
+        browser = self.browser()
+        browser.open(server.url)
+        self.open_login_form(browser, browser.tap)
+        browser.tap(*NAME_BOX)
+        self.assertTrue(self.field(browser)['focused'])
+        # Keys as the keyboard types them, into whatever has the focus.
+        ActionChains(browser.driver).send_keys('kim').perform()
+        browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kim', 5, 'typing never arrived')
+        time.sleep(0.3)
+        self.assertEqual(self.box(browser, 'Enter User Name')['text'], 'kim', 'each character once')
+        self.assertEqual(self.field(browser)['value'], 'kim', 'typed through the page field')
+        # With the field's focus lost (another window), the canvas's own keys still type, once each ...
+        browser.js('document.activeElement.blur()')
+        ActionChains(browser.driver).send_keys('r').perform()
+        browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kimr', 5, 'the canvas keys')
+        time.sleep(0.3)
+        self.assertEqual(self.box(browser, 'Enter User Name')['text'], 'kimr')
+        # ... and a click on the box gives the field the focus back, showing what the box holds.
+        browser.tap(*NAME_BOX)
+        field = self.field(browser)
+        self.assertTrue(field['focused'])
+        self.assertEqual(field['value'], 'kimr')
+        ActionChains(browser.driver).send_keys(Keys.BACKSPACE + 'z').perform()
+        browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kimz', 5, 'Backspace')
+        ActionChains(browser.driver).send_keys(Keys.ENTER).perform()
+        browser.wait_for(lambda: not self.box(browser, 'Enter User Name')['editing'], 5, 'Enter never ended it')
+        self.assert_let_go(browser, 'after Enter')
+        self.assertEqual(self.box(browser, 'Enter User Name')['text'], 'kimz')
+        # Escape is still Back while a box has the focus.
+        browser.tap(*NAME_BOX)
+        ActionChains(browser.driver).send_keys(Keys.ESCAPE).perform()
+        browser.wait_for(lambda: browser.state()['dialog'] is None, 10, 'Escape never closed the form')
+        self.assert_let_go(browser, 'after Escape')
 
 
 class Storage(PageCase):
