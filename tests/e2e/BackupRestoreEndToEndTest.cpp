@@ -6,6 +6,7 @@
 
 #include "tests/e2e/EndToEnd.h"
 #include "tests/e2e/Shots.h"
+#include "tests/e2e/Taps.h"
 
 namespace {
 
@@ -23,16 +24,10 @@ constexpr const char* kOpenLeaderboard = "tap 590 810\nuntil state.screen=Leader
 constexpr const char* kSpin = "tap 670 1100\nwait 1.8\n";
 constexpr const char* kBackup = "tap 305 1067\nframes 2\n";
 constexpr const char* kRestore = "tap 480 1067\nframes 2\n";
-constexpr const char* kSignUp =
-    "tap 290 954\nframes 2\n"
-    "tap 400 595\ntype Noor\n"
-    "tap 400 665\ntype noor\n"
-    "tap 400 735\ntype s3cret\n"
-    "tap 400 805\ntype noor@example.com\n"
-    "tap 276 904\nuntil state.forms.1.message!= 10\n"
-    "tap 475 904\nframes 2\n";
+const e2e::taps::Account kNoor{"Noor", "noor", "s3cret", "noor@example.com"};
+const std::string kSignUp = e2e::taps::signUp(kNoor) + e2e::taps::kCloseSignUp;
 // Logs in; the action waiting for the login (backup or restore) follows it.
-constexpr const char* kLogin = "tap 400 620\ntype noor\ntap 400 700\ntype s3cret\ntap 250 864\n";
+const std::string kLogin = e2e::taps::logIn(kNoor);
 
 bool contains(const std::vector<std::string>& all, const std::string& text) {
   return std::find(all.begin(), all.end(), text) != all.end();

@@ -6,6 +6,7 @@
 
 #include "tests/e2e/EndToEnd.h"
 #include "tests/e2e/Shots.h"
+#include "tests/e2e/Taps.h"
 
 namespace {
 
@@ -15,28 +16,19 @@ using e2e::runGame;
 using e2e::ServerProcess;
 using e2e::state;
 using e2e::texts;
+using e2e::taps::kAmount;
+using e2e::taps::kCashIn;
+using e2e::taps::kCashOut;
+using e2e::taps::kOpenCoinStore;
+using e2e::taps::kStoreClose;
+using e2e::taps::kStoreLogin;
 
-// Points on the screens, in design units from the top-left.
-constexpr const char* kOpenStore = "tap 127 1110\nframes 2\n";  // the machine's Cash Out
-constexpr const char* kStoreLogin = "tap 130 1067\nframes 2\n";
 // Waits end when the answer shows (until), not after a guess of the server's speed.
 constexpr const char* kRegistered = "until \"state.rank!=[POST SCORE]\" 10\n";  // the device key came, then its rank
-constexpr const char* kCashOut = "tap 305 1067\n";
-constexpr const char* kCashIn = "tap 480 1067\n";
-constexpr const char* kAmount = "tap 400 880\n";
 constexpr const char* kClearAmount = "key backspace\nkey backspace\nkey backspace\nkey backspace\nkey backspace\n";
-// Sign up on the login form, close the sign-up form, then log in.
-constexpr const char* kSignUpAndLogin =
-    "tap 290 954\nframes 2\n"
-    "tap 400 595\ntype Ann Player\n"
-    "tap 400 665\ntype annp\n"
-    "tap 400 735\ntype s3cret\n"
-    "tap 400 805\ntype ann@example.com\n"
-    "tap 276 904\nuntil state.forms.1.message!= 10\n"
-    "tap 475 904\nframes 2\n"
-    "tap 400 620\ntype annp\n"
-    "tap 400 700\ntype s3cret\n"
-    "tap 250 864\nuntil \"Successfully fetched coins!\" 10\n";
+// Signed up and logged in from the store, which then fetches the coins.
+const std::string kSignUpAndLogin = e2e::taps::signUpAndLogIn({"Ann Player", "annp", "s3cret", "ann@example.com"}) +
+                                    "until \"Successfully fetched coins!\" 10\n";
 
 bool contains(const std::vector<std::string>& all, const std::string& text) {
   return std::find(all.begin(), all.end(), text) != all.end();
@@ -50,7 +42,7 @@ std::string serverCoins(const ServerProcess& server) {
 TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnreachable) {
   ServerProcess server;
   ASSERT_GT(server.port(), 0) << "ornaly-server did not start";
-  const std::string script = std::string(kRegistered) + kOpenStore + kStoreLogin + kSignUpAndLogin +
+  const std::string script = std::string(kRegistered) + kOpenCoinStore + kStoreLogin + kSignUpAndLogin +
                              "dump @DATA@/loggedin\n" + kAmount + "type 2500\n" + kCashOut +
                              "until \"Enter multiple of 1000\" 10\ndump @DATA@/multiple\n" + kAmount + kClearAmount +
                              "type 2000\n" + kCashOut + "until \"Total Coins: 2\" 10\ndump @DATA@/cashedout\n" +
@@ -87,9 +79,9 @@ TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnr
 
   // The same player, the server gone: the cash out shows the connection
   // error, holds its credits and stays pending; the account is unchanged.
-  const std::string offline = std::string("until state.screen=gameScene 10\n") + kOpenStore + kAmount + "type 2000\n" +
-                              kCashOut + "until state.cashWaiting=false 10\ndump @DATA@/offline\n" +
-                              "tap 655 1067\nframes 30\ndump @DATA@/machine\nquit\n";
+  const std::string offline = std::string("until state.screen=gameScene 10\n") + kOpenCoinStore + kAmount +
+                              "type 2000\n" + kCashOut + "until state.cashWaiting=false 10\ndump @DATA@/offline\n" +
+                              kStoreClose + "frames 30\ndump @DATA@/machine\nquit\n";
   auto gone = runGame(offline, "http://127.0.0.1:" + std::to_string(closedPort()), &server, run.dataFolder);
   ASSERT_EQ(gone.status, 0) << gone.output;
   auto shown = gone.dump("offline");
@@ -101,7 +93,7 @@ TEST(CoinStoreEndToEnd, CashOutAndBackAgainstTheServerAndNothingMovesWhenItIsUnr
   EXPECT_EQ(serverCoins(server), "0");
 
   // The server back: the next start sends the same operation, once.
-  const std::string back = std::string(kRegistered) + kOpenStore +
+  const std::string back = std::string(kRegistered) + kOpenCoinStore +
                            "until state.cashPending=false 10\nuntil \"Total Coins: 2\" 10\ndump @DATA@/settled\nquit\n";
   auto again = runGame(back, server.url(), &server, run.dataFolder);
   ASSERT_EQ(again.status, 0) << again.output;

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/EndToEnd.h"
 #include "tests/e2e/FaultProxy.h"
+#include "tests/e2e/Taps.h"
 
 namespace {
 
@@ -21,29 +22,21 @@ using e2e::runGame;
 using e2e::ServerProcess;
 using e2e::state;
 using Fate = FaultProxy::Fate;
+using e2e::taps::kAmount;
+using e2e::taps::kCashIn;
+using e2e::taps::kCashOut;
+using e2e::taps::kOpenCoinStore;
+using e2e::taps::kStoreLogin;
 
-constexpr const char* kOpenStore = "tap 127 1110\nframes 2\n";  // the machine's Cash Out
-constexpr const char* kStoreLogin = "tap 130 1067\nframes 2\n";
-constexpr const char* kCashOut = "tap 305 1067\n";
-constexpr const char* kCashIn = "tap 480 1067\n";
-constexpr const char* kAmount = "tap 400 880\n";
 constexpr const char* kOnTheMachine = "until state.screen=gameScene 10\n";
 // The operation's outcome is known (settled, refused or still pending).
 constexpr const char* kSettled = "until state.cashWaiting=false 10\n";
 // The store's status line is shared with the background backup's answers,
 // which may overwrite the error a frame later: dump on the frame it shows.
 constexpr const char* kConnectionError = "until \"Error! unable to connect\" 10\n";
-constexpr const char* kSignUpAndLogin =
-    "tap 290 954\nframes 2\n"
-    "tap 400 595\ntype Cas Player\n"
-    "tap 400 665\ntype casp\n"
-    "tap 400 735\ntype s3cret\n"
-    "tap 400 805\ntype cas@example.com\n"
-    "tap 276 904\nuntil state.forms.1.message!= 10\n"
-    "tap 475 904\nframes 2\n"
-    "tap 400 620\ntype casp\n"
-    "tap 400 700\ntype s3cret\n"
-    "tap 250 864\nuntil \"Successfully fetched coins!\" 10\n";
+// Signed up and logged in from the store, which then fetches the coins.
+const std::string kSignUpAndLogin = e2e::taps::signUpAndLogIn({"Cas Player", "casp", "s3cret", "cas@example.com"}) +
+                                    "until \"Successfully fetched coins!\" 10\n";
 
 // A double of the game's store (kept as its bit pattern).
 double storedDouble(const std::string& dataFolder, const std::string& key) {
@@ -87,7 +80,7 @@ class CoinStoreFaults : public testing::Test {
   void restartAndSettle(const char* step, size_t operations) {
     proxy_.setLatency(0);
     auto run = runGame(
-        std::string(kOnTheMachine) + kOpenStore + "until state.cashPending=false 10\ndump @DATA@/after\nquit\n",
+        std::string(kOnTheMachine) + kOpenCoinStore + "until state.cashPending=false 10\ndump @DATA@/after\nquit\n",
         proxy_.url(), &server_, data_);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(state(run.dump("after"), "cashPending"), "false") << step << "\n" << run.output;
@@ -96,8 +89,8 @@ class CoinStoreFaults : public testing::Test {
   // Opens the store and taps the button with this amount once the account's
   // coins are shown (a cash in is checked against them).
   std::string operation(const char* button, const char* amount) const {
-    return std::string(kOnTheMachine) + kOpenStore + "until state.coins=" + std::to_string(serverCoins()) + " 10\n" +
-           kAmount + "type " + amount + "\n" + button;
+    return std::string(kOnTheMachine) + kOpenCoinStore + "until state.coins=" + std::to_string(serverCoins()) +
+           " 10\n" + kAmount + "type " + amount + "\n" + button;
   }
 
   ServerProcess server_;
@@ -109,7 +102,7 @@ class CoinStoreFaults : public testing::Test {
 TEST_F(CoinStoreFaults, EveryLostAnswerAndKillIsSettledOnceAndNothingIsMadeOrLost) {
   ASSERT_GT(server_.port(), 0) << "ornaly-server did not start";
   ASSERT_GT(proxy_.port(), 0);
-  auto signup = runGame(std::string(kOnTheMachine) + kOpenStore + kStoreLogin + kSignUpAndLogin + "quit\n",
+  auto signup = runGame(std::string(kOnTheMachine) + kOpenCoinStore + kStoreLogin + kSignUpAndLogin + "quit\n",
                         proxy_.url(), &server_, "", "--credits 6000");
   ASSERT_EQ(signup.status, 0) << signup.output;
   data_ = signup.dataFolder;

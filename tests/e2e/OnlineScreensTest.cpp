@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "tests/e2e/EndToEnd.h"
+#include "tests/e2e/Taps.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ constexpr const char* kSubmitLogin = "tap 665 182\nframes 2\n";  // Login / Logo
 constexpr const char* kListed = "until state.rows!=0 10\nuntil \"MY RANK: 4\" 10\n";
 // An account form clears its message when it sends and shows the answer there.
 std::string answered(int form) { return "until state.forms." + std::to_string(form) + ".message!= 10\n"; }
+const e2e::taps::Account kAnn{"Ann Player", "annp", "s3cret", "ann@example.com"};
 
 bool contains(const std::vector<std::string>& all, const std::string& text) {
   return std::find(all.begin(), all.end(), text) != all.end();
@@ -113,31 +115,18 @@ TEST_F(OnlineEndToEnd, LeaderboardListsFillFromTheServer) {
 
 TEST_F(OnlineEndToEnd, SignUpRecoverLoginProfileAndLogout) {
   const std::string script = std::string(kRegistered) + kOpenLeaderboard + kSubmitLogin +
-                             // Sign-up form over the login form.
-                             "tap 290 954\nframes 2\n"
-                             "tap 400 595\ntype Ann Player\n"
-                             "tap 400 665\ntype annp\n"
-                             "tap 400 735\ntype s3cret\n"
-                             "tap 400 805\ntype ann@example.com\n"
-                             "tap 276 904\n" +
-                             answered(1) +
-                             "dump @DATA@/signup\n"
-                             "tap 276 904\n" +
-                             answered(1) +
-                             "dump @DATA@/signup-again\n"
-                             "tap 475 904\nframes 2\n"
+                             // Sign-up form over the login form, sent twice.
+                             e2e::taps::signUp(kAnn) + "dump @DATA@/signup\n" + e2e::taps::kSignUpSend + answered(1) +
+                             "dump @DATA@/signup-again\n" + e2e::taps::kCloseSignUp +
                              // Password recovery.
                              "tap 460 954\nframes 2\n"
                              "tap 400 640\ntype ann@example.com\n"
                              "tap 276 844\n" +
                              answered(1) +
                              "dump @DATA@/recovered\n"
-                             "tap 475 844\nframes 2\n"
+                             "tap 475 844\nframes 2\n" +
                              // A wrong password, then the profile with the right one.
-                             "tap 400 620\ntype annp\n"
-                             "tap 400 700\ntype wrong\n"
-                             "tap 250 864\n" +
-                             answered(0) +
+                             e2e::taps::logIn({kAnn.name, kAnn.uid, "wrong", kAnn.email}) + answered(0) +
                              "dump @DATA@/wrong\n"
                              "tap 400 700\nkey backspace\nkey backspace\nkey backspace\nkey backspace\nkey backspace\n"
                              "type s3cret\n"
@@ -215,9 +204,7 @@ TEST(OnlineUnreachable, EveryScreenShowsItsConnectionErrorAndTheGameGoesOn) {
   const std::string script = std::string("until state.screen=gameScene 10\ndump @DATA@/machine\n") + kOpenLeaderboard +
                              "until state.status!= 10\ndump @DATA@/submit\n" + kTabToday +
                              "until \"state.listStatus!=Loading info...\" 10\ndump @DATA@/today\n" +
-                             "tap 70 70\nframes 2\n" + kSubmitLogin +
-                             "tap 400 620\ntype annp\ntap 400 700\ntype pw\n"
-                             "tap 250 864\n" +
+                             "tap 70 70\nframes 2\n" + kSubmitLogin + e2e::taps::logIn({"", "annp", "pw", ""}) +
                              answered(0) +
                              "dump @DATA@/login\n"
                              "tap 420 864\nframes 2\n"

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/EndToEnd.h"
 #include "tests/e2e/Shots.h"
+#include "tests/e2e/Taps.h"
 
 namespace {
 
@@ -16,31 +17,22 @@ using e2e::ServerProcess;
 using e2e::state;
 using e2e::texts;
 
-// Points on the support screen, in design units from the top-left.
-constexpr const char* kFeedbackTab = "tap 186 59\nframes 2\n";
-// Waits for answers end when the answer shows (until); the forum lists ten
-// messages a page (twelve tips: ten, then two).
-constexpr const char* kForumTab = "tap 393 59\nuntil \"Tip 12\" 10\n";
-constexpr const char* kPrev = "tap 315 1102\nuntil state.messages=10 10\n";
-constexpr const char* kNext = "tap 515 1102\nuntil state.messages=2 10\n";
-constexpr const char* kForumPost = "tap 715 1102\nwait 0.5\n";
-constexpr const char* kFeedbackBox = "tap 400 480\n";
-constexpr const char* kSend = "tap 680 772\nwait 0.5\n";
-constexpr const char* kDialogBox = "tap 400 440\n";
-constexpr const char* kDialogPost = "tap 480 692\nuntil \"Message posted successfully\" 10\n";
-constexpr const char* kDialogClose = "tap 690 692\nwait 0.5\n";
-// On the login form: sign up, close the sign-up form, then log in.
-constexpr const char* kSignUpAndLogin =
-    "tap 290 954\nframes 2\n"
-    "tap 400 595\ntype Mara\n"
-    "tap 400 665\ntype mara\n"
-    "tap 400 735\ntype s3cret\n"
-    "tap 400 805\ntype mara@example.com\n"
-    "tap 276 904\nuntil \"Account created successfully!\" 10\n"
-    "tap 475 904\nframes 2\n"
-    "tap 400 620\ntype mara\n"
-    "tap 400 700\ntype s3cret\n"
-    "tap 250 864\nuntil \"Message posted successfully\" 10\n";
+namespace taps = e2e::taps;
+
+// Each tap on the support screen and what it is followed by. Waits for
+// answers end when the answer shows (until); the forum lists ten messages a
+// page (twelve tips: ten, then two).
+const std::string kFeedbackTab = std::string(taps::kFeedbackTab) + "frames 2\n";
+const std::string kForumTab = std::string(taps::kForumTab) + "until \"Tip 12\" 10\n";
+const std::string kPrev = std::string(taps::kForumPrev) + "until state.messages=10 10\n";
+const std::string kNext = std::string(taps::kForumNext) + "until state.messages=2 10\n";
+const std::string kForumPost = std::string(taps::kForumPost) + "wait 0.5\n";
+const std::string kSend = std::string(taps::kFeedbackSend) + "wait 0.5\n";
+const std::string kDialogPost = std::string(taps::kPostSend) + "until \"Message posted successfully\" 10\n";
+const std::string kDialogClose = std::string(taps::kPostClose) + "wait 0.5\n";
+// On the login form the Send opened: the feedback goes once the login is in.
+const std::string kSignUpAndLogin = taps::signUpAndLogIn({"Mara", "mara", "s3cret", "mara@example.com"}) +
+                                    "until \"Message posted successfully\" 10\n";
 
 void execute(const std::string& file, const std::string& sql) {
   sqlite3* db = nullptr;
@@ -88,10 +80,10 @@ TEST(SupportEndToEnd, FeedbackIsStoredNeverListedAndTheForumPagesAndTakesAPost) 
                              e2e::shot("forum-page-1") + kNext + "dump @DATA@/page2\n" + e2e::shot("forum-page-2") +
                              kPrev + "dump @DATA@/back\n" +
                              // Feedback without an account: the login form first, then it is sent.
-                             kFeedbackTab + kFeedbackBox + "type More wheels please\n" + kSend + kSignUpAndLogin +
+                             kFeedbackTab + taps::kFeedbackBox + "type More wheels please\n" + kSend + kSignUpAndLogin +
                              "dump @DATA@/feedback\n" +
                              // A forum post, listed at once.
-                             kForumTab + kForumPost + kDialogBox + "type Hold the sevens\n" + kDialogPost +
+                             kForumTab + kForumPost + taps::kPostBox + "type Hold the sevens\n" + kDialogPost +
                              "dump @DATA@/posted\n" + e2e::shot("forum-post-dialog") + kDialogClose +
                              "dump @DATA@/closed\n" + e2e::shot("forum-after-post") + "quit\n";
   auto run = runGame(script, server.url(), &server, "", "--start support");
