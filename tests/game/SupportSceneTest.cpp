@@ -167,6 +167,32 @@ TEST_F(SupportSceneTest, AnExpiredLoginIsDroppedSoTheNextSendAsksForALogin) {
   EXPECT_NE(support->openDialog(), nullptr) << "the login form asks for a login";
 }
 
+// The message service knows players by their login, not their device: no
+// support request carries a device key, so none can be refused for one and
+// need the score service's re-registration. Should a server refuse a post
+// that way all the same, the player sees the error and can send again.
+TEST_F(SupportSceneTest, RequestsCarryNoDeviceKeyAndADeviceRefusalLeavesTheScreenUsable) {
+  gameData::getData()->pid = "pid-7";
+  gameData::getData()->devid = "dev-3";
+  openForum();
+  support->feedbackCallback(nullptr);
+  support->messageBox->setText("More wheels");
+  support->sendMessageCallback(nullptr);
+  for (const auto& request : sent()) {
+    SCOPED_TRACE(request.command);
+    EXPECT_EQ(request.body.find("dev-3"), std::string::npos) << request.body;
+  }
+  answer("messagepost", R"({"status":"failed","error":"unknown device, register it first"})");
+  EXPECT_EQ(support->postStatus->getString(), "Error! while postin message!");
+  EXPECT_EQ(gameData::getData()->pid, "pid-7") << "the login stays";
+  EXPECT_TRUE(sent("devkey").empty()) << "nothing to register again";
+  support->sendMessageCallback(nullptr);
+  EXPECT_EQ(sent("messagepost").size(), 2u) << "the next Send goes out";
+  EXPECT_EQ(support->openDialog(), nullptr);
+  gameData::getData()->pid.clear();
+  gameData::getData()->devid.clear();
+}
+
 TEST_F(SupportSceneTest, AValidLoginSendsTheWaitingFeedbackWithoutASecondTap) {
   support->messageBox->setText("Thanks");
   support->sendMessageCallback(nullptr);
