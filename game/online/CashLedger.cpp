@@ -192,6 +192,7 @@ CashLedger::Outcome CashLedger::apply(const ServerAnswer& answer) {
       return Outcome::Unknown;
     }
     balance_ = coinsOf(answer.text("crd"));
+    ++settlements_;
     return Outcome::Settled;
   }
   // Only a plain refusal is one: "unavailable", a damaged or foreign body (a

@@ -74,6 +74,14 @@ class CashLedger {
   // The account's coin balance the last settled answer reported.
   std::optional<int32_t> balance() const { return balance_; }
 
+  // Balance fetches ("coins") and operations travel on separate
+  // connections: a fetch answered with the balance from before an operation
+  // can arrive after the operation's own answer. A fetch answer is current
+  // unless an operation settled since the latest fetch went out (a later
+  // fetch corrects an earlier stale one; a lost answer blocks nothing).
+  void balanceAsked() { fetchSentAt_ = settlements_; }
+  bool balanceAnswered() const { return settlements_ == fetchSentAt_; }
+
   // The "coinsupdate" request: "pid", "crd" (text), "op" (1 cash out, 2 cash
   // in) and "opid"; an empty opid sends the form of older games, without it.
   static void sendRequest(const std::string& pid, const std::string& crd, int32_t op, const std::string& opid);
@@ -89,4 +97,6 @@ class CashLedger {
   bool inFlight_ = false;
   std::optional<int32_t> balance_;
   CashOperation::Kind lastKind_ = CashOperation::kNone;
+  std::uint64_t settlements_ = 0;
+  std::uint64_t fetchSentAt_ = 0;
 };

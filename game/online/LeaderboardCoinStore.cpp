@@ -162,8 +162,11 @@ void LeaderboardScene::answerCoins(const ServerAnswer& answer) {
     showMessage(statusLabel, "Error! while retrieving coins", true);
     return;
   }
-  if (totalCoinsLabel) totalCoinsLabel->setString("Total Coins: " + crd);
+  // A balance fetched before an operation settled may predate it: the
+  // operation's own answer has shown the newer one.
+  if (!ScoreService::instance().lastBalanceCurrent()) return;
   coinCount = static_cast<int32_t>(CashOperation::amountOf(crd));
+  if (totalCoinsLabel) totalCoinsLabel->setString(coinsText(coinCount));
   // A fetch answered while an operation waits does not hide the waiting line.
   if (!cashWaiting()) showMessage(statusLabel, "Successfully fetched coins!", false);
 }

@@ -90,6 +90,7 @@ void ScoreService::dispatch(const ServerAnswer& answer) {
     if (answer.command() == "myrank") answerMyRank(answer);
   }
   if (answer.command() == "coinsupdate") lastCashOutcome_ = cash().apply(answer);
+  if (answer.command() == "coins") lastBalanceCurrent_ = cash().balanceAnswered();
   healExpiredLogin(answer);
   tellListeners([&answer](Listener& listener) { listener.scoreAnswer(answer); });
 }
@@ -319,6 +320,7 @@ void ScoreService::sendRestore(const std::string& game, const std::string& pid) 
 }
 
 void ScoreService::sendCoins(const std::string& pid) {
+  instance().cash().balanceAsked();
   JSONX body;
   body.add("pid", pid);
   javaInvoke::executeHTTPRequest("coins", "/users.svc/Rest/coins", body.getJSON());

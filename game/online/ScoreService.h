@@ -119,6 +119,8 @@ class ScoreService {
   CashLedger& cash();
   // What the last "coinsupdate" answer did (read by the store as it shows it).
   CashLedger::Outcome lastCashOutcome() const { return lastCashOutcome_; }
+  // Whether the balance of the last "coins" answer is current (see CashLedger).
+  bool lastBalanceCurrent() const { return lastBalanceCurrent_; }
   // Sends the pending cash operation of the stored record again (at start).
   void resendPendingCash();
 
@@ -151,6 +153,7 @@ class ScoreService {
   std::set<std::string> resentWithNewKey_;
   bool keyRenewed_ = false;  // once a run
   CashLedger::Outcome lastCashOutcome_ = CashLedger::Outcome::Ignored;
+  bool lastBalanceCurrent_ = true;
   uint64_t nextId_ = 1;
   bool deviceKeyPending_ = false;
   bool rankPending_ = false;

@@ -172,6 +172,38 @@ TEST_F(CoinStoreIntegrity, AnAnswerSettlesOnlyItsOwnOperation) {
   expectConserved();
 }
 
+// The store's balance fetch and a cash operation travel on separate
+// connections: the fetch's answer can carry the balance from before the
+// operation and arrive after the operation's own answer.
+TEST_F(CoinStoreIntegrity, ABalanceFetchedAcrossAnOperationDoesNotHideItsResult) {
+  start(5000, 0);
+  auto shown = [this] { return store_->totalCoinsLabel->getString(); };
+  // Fetch out, then an operation sent and answered, then the stale fetch.
+  ScoreService::sendCoins("pid-1");
+  press(2, "1000");
+  serve(Fate::Answer);
+  EXPECT_EQ(store_->coinCount, 1);
+  answer("coins", R"({"status":"success","crd":"0"})");
+  EXPECT_EQ(store_->coinCount, 1);
+  EXPECT_EQ(shown(), "Total Coins: 1");
+  // An operation sent while the fetch is out, the fetch answered first.
+  ScoreService::sendCoins("pid-1");
+  press(2, "1000");
+  answer("coins", R"({"status":"success","crd":"1"})");
+  serve(Fate::Answer);
+  EXPECT_EQ(store_->coinCount, 2);
+  EXPECT_EQ(shown(), "Total Coins: 2");
+  // With nothing moving meanwhile a fetched balance is shown: the account
+  // may have changed elsewhere.
+  ScoreService::sendCoins("pid-1");
+  answer("coins", R"({"status":"success","crd":"7"})");
+  EXPECT_EQ(store_->coinCount, 7);
+  EXPECT_EQ(shown(), "Total Coins: 7");
+  account.coins = 7;
+  total_ += 5000;
+  expectConserved();
+}
+
 TEST_F(CoinStoreIntegrity, ALostAnswerIsSettledOnceWithTheSameOpid) {
   struct Step {
     enum Kind { Fate, Restart, Reopen, Tap } kind;
