@@ -113,7 +113,7 @@ double monotonicSeconds() {
 }  // namespace
 
 struct Api::Impl {
-  explicit Impl(Services s) : services(std::move(s)), metrics(routeNames()) {
+  explicit Impl(Services s) : services(std::move(s)), credential(services.settings.credential), metrics(routeNames()) {
     for (const auto& route : kRoutes) {
       limiters.emplace_back(route.limit ? std::make_unique<auth::RateLimiter>(services.settings.*route.limit)
                                         : nullptr);
@@ -129,16 +129,16 @@ struct Api::Impl {
     }
     if (request.method != "POST") return failure(405, "use POST");
     if (request.body.size() > kBodyLimit) return failure(413, "request body too large");
-    if (!auth::credentialMatches(request.credential, services.settings.credential)) {
+    if (!credential.matches(request.credential)) {
       return failure(401, "unknown application");
     }
     if (limiters[route] && !limiters[route]->allow(client, monotonicSeconds())) {
       return failure(429, "too many requests, try again later");
     }
     std::string error;
-    auto fields = Fields::parse(request.body, error);
-    if (!fields) return failure(400, error);
-    Call call{services, devices, rows, *fields, client, mayWaitOnStore};
+    Fields fields;
+    if (!fields.parse(request.body, error)) return failure(400, error);
+    Call call{services, devices, rows, fields, client, mayWaitOnStore};
     try {
       return kRoutes[route].handler(call);
     } catch (const store::Unavailable&) {
@@ -201,7 +201,8 @@ struct Api::Impl {
   }
 
   Services services;
-  DeviceCache devices;
+  const auth::CredentialCheck credential;
+  DeviceCache devices{services.settings.scoreGame};
   RowCache rows;
   Metrics metrics;
   log::OncePerClient refusalLog;
@@ -294,12 +295,9 @@ std::optional<store::Account> accountOf(Call& call, const std::string& token, Re
   return account;
 }
 
-std::optional<store::Device> deviceOf(Call& call, const std::string& key, Response& out) {
-  auto device = auth::looksLikeToken(key) ? call.devices.find(call.storeOf(), auth::tokenHash(key)) : std::nullopt;
-  if (!device || device->game != call.settings().scoreGame) {
-    out = failure(403, "unknown device, register it first");
-    return std::nullopt;
-  }
+std::optional<store::DeviceId> deviceOf(Call& call, std::string_view key, Response& out) {
+  auto device = auth::looksLikeToken(key) ? call.devices.find(call.storeOf(), auth::tokenDigest(key)) : std::nullopt;
+  if (!device) out = failure(403, "unknown device, register it first");
   return device;
 }
 

@@ -33,7 +33,7 @@ struct Request {
 struct Response {
   int status = 200;
   std::string body;
-  std::string contentType = "application/json";
+  std::string_view contentType = "application/json";  // a literal
   bool refused = false;  // a refusal answered 200 (a wrong password): counted and logged as one
   // Not answered: the request was handled where the store must not be waited
   // on and would have had to (a cache miss); run it again where it may.

@@ -1,8 +1,13 @@
 #pragma once
-// Devices never change once registered, so the ones requests name are kept in
-// memory after the first lookup: rank and backup requests then skip the store's
-// read. Sharded so the server threads rarely meet on a lock; bounded so a flood
-// of made-up keys cannot grow it (misses are never kept).
+// Devices never change once registered, so the ranked game's devices that
+// requests name are kept in memory after the first lookup: rank and backup
+// requests then skip the store's read. Keyed by the digest of the device key
+// (the store's own key, as bytes), whose first bytes are already uniform and
+// pick the shard and the slot: one probe of a flat table, no string built or
+// hashed again. Sharded so the server threads rarely meet on a lock; bounded
+// so a flood of made-up keys cannot grow it (misses are never kept, nor
+// devices of other games).
+#include "server/auth/Secrets.h"
 #include "server/store/Store.h"
 
 #include <array>
@@ -10,24 +15,35 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace ornaly::api {
 
 class DeviceCache {
  public:
-  explicit DeviceCache(std::size_t capacity = 4'000'000) : perShard_(capacity / kShards + 1) {}
+  explicit DeviceCache(std::string rankedGame, std::size_t capacity = 4'000'000);
 
-  // The device under keyHash, from memory or else from the store.
-  std::optional<store::Device> find(const store::StoreOf& store, const std::string& keyHash);
+  // The id of the ranked game's device under the key's digest, from memory or
+  // else from the store; nullopt for an unknown key or another game's device.
+  std::optional<store::DeviceId> find(const store::StoreOf& store, const auth::TokenDigest& digest);
 
  private:
   static constexpr std::size_t kShards = 64;
+  struct Slot {
+    auth::TokenDigest digest;
+    store::DeviceId id;
+    bool used;
+  };
   struct Shard {
     std::shared_mutex mutex;
-    std::unordered_map<std::string, store::Device> devices;
+    std::vector<Slot> slots;  // linear probing, at most half full
+    std::size_t used = 0;
   };
+  static std::uint64_t spread(const auth::TokenDigest& digest);
+  static const Slot* lookup(const Shard& shard, const auth::TokenDigest& digest, std::uint64_t bits);
+  void insert(Shard& shard, const auth::TokenDigest& digest, std::uint64_t bits, store::DeviceId id);
+
+  std::string rankedGame_;
   std::size_t perShard_;
   std::array<Shard, kShards> shards_;
 };

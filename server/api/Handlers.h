@@ -48,8 +48,9 @@ Response invalid(const Call& call);
 // nullopt with the failure in out.
 std::optional<store::Account> accountOf(Call& call, const std::string& token, Response& out,
                                         store::Token* issued = nullptr);
-// The device a device key names, of the ranked game; nullopt with the failure in out.
-std::optional<store::Device> deviceOf(Call& call, const std::string& key, Response& out);
+// The id of the device a device key names, of the ranked game; nullopt with
+// the failure in out.
+std::optional<store::DeviceId> deviceOf(Call& call, std::string_view key, Response& out);
 // A game id: 1 to 32 letters, digits, '.', '_' or '-'.
 bool validGame(std::string_view game);
 

@@ -6,39 +6,44 @@
 
 namespace ornaly::api {
 
-std::optional<Fields> Fields::parse(std::string_view body, std::string& error) {
-  Fields fields;
-  fields.doc_ = std::make_shared<rapidjson::Document>();
+Fields::Fields()
+    : valuePool_(values_, sizeof values_),
+      stackPool_(stack_, sizeof stack_),
+      doc_(&valuePool_, sizeof stack_ / 4, &stackPool_) {}
+
+bool Fields::parse(std::string_view body, std::string& error) {
   // Anything but white space after the root value is a parse error too.
-  fields.doc_->Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
-  if (fields.doc_->HasParseError()) {
+  doc_.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
+  if (doc_.HasParseError()) {
     error = "malformed JSON";
-    return std::nullopt;
+    return false;
   }
-  if (!fields.doc_->IsObject()) {
+  if (!doc_.IsObject()) {
     error = "the body must be a JSON object";
-    return std::nullopt;
+    return false;
   }
-  return fields;
+  return true;
 }
 
 void Fields::fail(std::string reason) {
   if (error_.empty()) error_ = std::move(reason);
 }
 
-const rapidjson::Value* Fields::member(const char* key) {
-  auto it = doc_->FindMember(key);
-  if (it == doc_->MemberEnd()) {
+const Fields::Document::ValueType* Fields::member(const char* key) {
+  auto it = doc_.FindMember(key);
+  if (it == doc_.MemberEnd()) {
     fail(std::string("missing \"") + key + "\"");
     return nullptr;
   }
   return &it->value;
 }
 
-bool Fields::has(const char* key) const { return doc_->HasMember(key); }
+bool Fields::has(const char* key) const { return doc_.HasMember(key); }
 
-std::string Fields::text(const char* key, std::size_t maxBytes) {
-  const rapidjson::Value* value = member(key);
+std::string Fields::text(const char* key, std::size_t maxBytes) { return std::string(textView(key, maxBytes)); }
+
+std::string_view Fields::textView(const char* key, std::size_t maxBytes) {
+  const Document::ValueType* value = member(key);
   if (!value) return {};
   if (!value->IsString()) {
     fail(std::string("\"") + key + "\" must be a string");
@@ -53,11 +58,11 @@ std::string Fields::text(const char* key, std::size_t maxBytes) {
     fail(std::string("\"") + key + "\" holds characters that are not allowed");
     return {};
   }
-  return std::string(text);
+  return text;
 }
 
 std::int64_t Fields::integer(const char* key, std::int64_t low, std::int64_t high) {
-  const rapidjson::Value* value = member(key);
+  const Document::ValueType* value = member(key);
   if (!value) return 0;
   std::optional<std::int64_t> whole;
   if (value->IsInt64()) {
@@ -75,7 +80,7 @@ std::int64_t Fields::integer(const char* key, std::int64_t low, std::int64_t hig
 }
 
 double Fields::number(const char* key, double low, double high) {
-  const rapidjson::Value* value = member(key);
+  const Document::ValueType* value = member(key);
   if (!value) return 0;
   if (!value->IsNumber() || !std::isfinite(value->GetDouble()) || value->GetDouble() < low ||
       value->GetDouble() >= high) {
@@ -123,7 +128,8 @@ bool cleanText(std::string_view text) {
   return true;
 }
 
-Answer::Answer(std::string_view status) : writer_(buffer_) {
+Answer::Answer(std::string_view status) : writer_(out_) {
+  out_.text.reserve(64);  // a rank answer or a short failure in one allocation
   writer_.StartObject();
   add("status", status);
 }
@@ -165,7 +171,7 @@ Answer& Answer::endArray() {
 std::string Answer::text() {
   if (inArray_) endArray();
   writer_.EndObject();
-  return std::string(buffer_.GetString(), buffer_.GetSize());
+  return std::move(out_.text);
 }
 
 std::string formatScore(double score) {

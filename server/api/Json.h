@@ -10,23 +10,31 @@
 #include <rapidjson/writer.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace ornaly::api {
 
+// A request body's members. The parsed document lives in memory of the
+// object itself (spilling to the heap only for large bodies), so reading a
+// request allocates nothing here; keep one on the stack for one request.
 class Fields {
  public:
-  // nullopt (reason in error) unless body is one JSON object.
-  static std::optional<Fields> parse(std::string_view body, std::string& error);
+  Fields();
+  Fields(const Fields&) = delete;
+  Fields& operator=(const Fields&) = delete;
+
+  // false (reason in error) unless body is one JSON object.
+  bool parse(std::string_view body, std::string& error);
 
   // Whether the body has the member at all (for members older games omit).
   bool has(const char* key) const;
   // A required string member of at most maxBytes bytes of valid UTF-8 with no
   // control characters.
   std::string text(const char* key, std::size_t maxBytes);
+  // The same, without a copy: valid while this object lives.
+  std::string_view textView(const char* key, std::size_t maxBytes);
   // A required number with an integral value in [low, high].
   std::int64_t integer(const char* key, std::int64_t low, std::int64_t high);
   // A required finite number in [low, high).
@@ -37,16 +45,25 @@ class Fields {
   void fail(std::string reason);
 
  private:
-  const rapidjson::Value* member(const char* key);
+  using Pool = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
+  using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, Pool, Pool>;
 
-  std::shared_ptr<rapidjson::Document> doc_;
+  const Document::ValueType* member(const char* key);
+
+  // Room for the values of a game body and for the parser's stack.
+  alignas(16) char values_[4096];
+  alignas(16) char stack_[4096];
+  Pool valuePool_;
+  Pool stackPool_;
+  Document doc_;
   std::string error_;
 };
 
 // Valid UTF-8 without control characters (tab and line breaks excluded too).
 bool cleanText(std::string_view text);
 
-// An answer object: "status" first, then members in the order added.
+// An answer object: "status" first, then members in the order added,
+// written straight into the string text() hands over.
 class Answer {
  public:
   explicit Answer(std::string_view status);
@@ -60,8 +77,15 @@ class Answer {
   std::string text();
 
  private:
-  rapidjson::StringBuffer buffer_;
-  rapidjson::Writer<rapidjson::StringBuffer> writer_;
+  // rapidjson's output stream over a std::string.
+  struct Out {
+    using Ch = char;
+    std::string text;
+    void Put(char c) { text.push_back(c); }
+    void Flush() {}
+  };
+  Out out_;
+  rapidjson::Writer<Out> writer_;
   bool inRow_ = false;
   bool inArray_ = false;
 };

@@ -19,7 +19,7 @@ std::optional<rank::Board> boardOf(std::string_view report) {
 
 // Reads "game" and refuses any game but the ranked one.
 bool rankedGame(Call& call) {
-  std::string game = call.in.text("game", 32);
+  std::string_view game = call.in.textView("game", 32);
   if (call.in.ok() && game != call.settings().scoreGame) call.in.fail("unknown game");
   return call.in.ok();
 }
@@ -53,9 +53,9 @@ bool validBackup(std::string_view text, std::size_t maxBytes) {
   return bytes && bytes->size() <= maxBytes;
 }
 
-Response saveScore(Call& call, const store::Device& device, const store::ScoreUpdate& update) {
-  if (!call.store().saveScore(device.id, update)) return unavailable();
-  if (!call.services.ranks.setScore(device.id, update.score)) {
+Response saveScore(Call& call, store::DeviceId device, const store::ScoreUpdate& update) {
+  if (!call.store().saveScore(device, update)) return unavailable();
+  if (!call.services.ranks.setScore(device, update.score)) {
     log::write(log::Level::error, "rank_update_failed", {{"route", "backup"}});
   }
   return success();
@@ -81,40 +81,40 @@ Response devkey(Call& call) {
 
 Response myrank(Call& call) {
   rankedGame(call);
-  std::string key = call.in.text("devID", 64);
+  std::string_view key = call.in.textView("devID", 64);
   call.in.integer("asc", 0, 0);
   call.in.integer("ahead", 0, kMaxList);
-  auto board = boardOf(call.in.text("report", 16));
+  auto board = boardOf(call.in.textView("report", 16));
   if (call.in.ok() && !board) call.in.fail("\"report\" must be daily, weekly or all");
   if (!call.in.ok()) return invalid(call);
   Response refused;
   auto device = deviceOf(call, key, refused);
   if (!device) return refused;
   Answer answer("success");
-  answer.add("rank", rankText(call, *board, device->id));
+  answer.add("rank", rankText(call, *board, *device));
   return success(answer);
 }
 
 Response topscores(Call& call) {
   rankedGame(call);
-  auto board = boardOf(call.in.text("report", 16));
+  auto board = boardOf(call.in.textView("report", 16));
   if (call.in.ok() && !board) call.in.fail("\"report\" must be daily, weekly or all");
-  std::string key = call.in.text("did", 64);
+  std::string_view key = call.in.textView("did", 64);
   auto count = static_cast<std::size_t>(call.in.integer("count", 1, kMaxList));
   call.in.integer("asc", 0, 0);
   auto cat = call.in.integer("cat", 1, 2);
   if (!call.in.ok()) return invalid(call);
   // The caller's own device is optional for the top list, needed for the
   // players just ahead.
-  std::optional<store::Device> device;
+  std::optional<store::DeviceId> device;
   Response refused;
   if (!key.empty() || cat == 2) {
     device = deviceOf(call, key, refused);
     if (!device) return refused;
   }
-  std::string rank = device ? rankText(call, *board, device->id) : std::string();
+  std::string rank = device ? rankText(call, *board, *device) : std::string();
   auto entries = cat == 1 ? call.services.ranks.top(*board, count)
-                          : call.services.ranks.ahead(*board, device->id, count);
+                          : call.services.ranks.ahead(*board, *device, count);
   if (!entries) return failure(503, "ranks are unavailable, try again");
   return listRows(call, *entries, rank, false);
 }
@@ -134,7 +134,7 @@ Response richest(Call& call) {
 
 Response postscore(Call& call) {
   rankedGame(call);
-  std::string key = call.in.text("did", 64);
+  std::string_view key = call.in.textView("did", 64);
   double score = call.in.number("scr", 0, call.settings().scoreCap);
   call.in.integer("ahead", 0, kMaxList);
   if (!call.in.ok()) return invalid(call);
@@ -150,14 +150,14 @@ Response postscore(Call& call) {
   Response saved = saveScore(call, *device, update);
   if (saved.status != 200) return saved;
   Answer answer("success");
-  answer.add("rank", rankText(call, rank::Board::allTime, device->id));
+  answer.add("rank", rankText(call, rank::Board::allTime, *device));
   return success(answer);
 }
 
 Response backup(Call& call) {
   rankedGame(call);
   const auto& limits = call.settings();
-  std::string key = call.in.text("did", 64);
+  std::string_view key = call.in.textView("did", 64);
   store::ScoreUpdate update;
   update.name = call.in.text("name", limits.nameMax);
   update.city = call.in.text("city", limits.cityMax);
@@ -178,7 +178,7 @@ Response backup(Call& call) {
 
 Response activate(Call& call) {
   rankedGame(call);
-  std::string key = call.in.text("did", 64);
+  std::string_view key = call.in.textView("did", 64);
   std::string token = call.in.text("pid", 64);
   if (!call.in.ok()) return invalid(call);
   Response refused;
@@ -186,7 +186,7 @@ Response activate(Call& call) {
   if (!device) return refused;
   auto account = accountOf(call, token, refused);
   if (!account) return refused;
-  if (!call.store().linkBackup(account->id, device->game, device->id)) return unavailable();
+  if (!call.store().linkBackup(account->id, call.settings().scoreGame, *device)) return unavailable();
   return success();
 }
 

@@ -32,10 +32,11 @@ std::string newToken() {
   return hex(bytes, sizeof bytes);
 }
 
-std::string tokenHash(std::string_view token) {
-  auto d = digest(token);
-  return hex(d.data(), d.size());
-}
+std::string tokenHash(std::string_view token) { return digestHex(tokenDigest(token)); }
+
+TokenDigest tokenDigest(std::string_view token) { return digest(token); }
+
+std::string digestHex(const TokenDigest& bytes) { return hex(bytes.data(), bytes.size()); }
 
 bool looksLikeToken(std::string_view text) {
   if (text.size() != 32) return false;
@@ -81,13 +82,16 @@ void verifyNothing(std::string_view password, const PasswordCost& cost) {
   if (!hash.empty()) verifyPassword(hash, password);
 }
 
-bool credentialMatches(std::string_view header, std::string_view credential) {
-  if (credential.empty()) return false;
+CredentialCheck::CredentialCheck(std::string_view credential) : configured_(!credential.empty()) {
   std::string expected = "Basic ";
   expected += credential;
-  auto a = digest(header);
-  auto b = digest(expected);
-  return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+  expected_ = digest(expected);
+}
+
+bool CredentialCheck::matches(std::string_view header) const {
+  if (!configured_) return false;
+  auto given = digest(header);
+  return sodium_memcmp(given.data(), expected_.data(), given.size()) == 0;
 }
 
 }  // namespace ornaly::auth

@@ -1,6 +1,7 @@
 #pragma once
 // Random tokens, their hashes, public aliases, Argon2id passwords and the
 // constant-time check of the request credential (libsodium throughout).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ std::string newToken();
 // What the store keeps instead of a token: BLAKE2b-256 of it, in hex. Tokens
 // carry 128 random bits, so a fast hash is enough.
 std::string tokenHash(std::string_view token);
+// The same hash as bytes (tokenHash is their hex), for in-memory lookups.
+using TokenDigest = std::array<unsigned char, 32>;
+TokenDigest tokenDigest(std::string_view token);
+std::string digestHex(const TokenDigest& digest);
 // A token as the client sends it: exactly 32 lower-case hex digits.
 bool looksLikeToken(std::string_view text);
 // Public name of a leaderboard entry or account in lists: "p" and 12 hex digits.
@@ -34,8 +39,18 @@ bool verifyPassword(const std::string& hash, std::string_view password);
 // slowly as a wrong password.
 void verifyNothing(std::string_view password, const PasswordCost& cost);
 
-// Compares the "KelvoraAuth" header value with "Basic " + credential in
-// constant time (over hashes of both, so lengths leak nothing either).
-bool credentialMatches(std::string_view header, std::string_view credential);
+// The "KelvoraAuth" check for one configured credential: a header value
+// matches "Basic " + credential, compared in constant time over hashes of
+// both (so lengths leak nothing either); the credential's own hash is taken
+// once. An empty credential admits nobody.
+class CredentialCheck {
+ public:
+  explicit CredentialCheck(std::string_view credential);
+  bool matches(std::string_view header) const;
+
+ private:
+  TokenDigest expected_{};
+  bool configured_;
+};
 
 }  // namespace ornaly::auth
