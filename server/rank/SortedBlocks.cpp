@@ -40,6 +40,10 @@ std::size_t SortedBlocks::blockFor(const Entry& entry) const {
 
 std::size_t SortedBlocks::positionIn(std::size_t block, const Entry& entry) const {
   const auto& entries = blocks_[block];
+  // The block's lines are fetched together rather than one per step of the
+  // search, each step waiting on the last.
+  const char* bytes = reinterpret_cast<const char*>(entries.data());
+  for (std::size_t offset = 0; offset < entries.size() * sizeof(Entry); offset += 64) __builtin_prefetch(bytes + offset);
   return static_cast<std::size_t>(std::lower_bound(entries.begin(), entries.end(), entry, before) - entries.begin());
 }
 
