@@ -238,6 +238,8 @@ Response Api::handle(const Request& request, bool mayWaitOnStore) {
   return response;
 }
 
+void Api::connectionRefused(ConnectionRefusal why) { impl_->metrics.connectionRefused(why); }
+
 Response Api::busy(const Request& request) {
   double started = monotonicSeconds();
   std::size_t route = findRoute(request.target);

@@ -76,6 +76,8 @@ class Api {
   // full: 503 "unavailable" (the game tries again later), counted and logged
   // as a refusal of its route.
   Response busy(const Request& request);
+  // A connection the HTTP front turned away at its caps, counted for /metrics.
+  void connectionRefused(ConnectionRefusal why);
   // Refills every rank board from the store (at start).
   bool loadRanks();
 

@@ -40,6 +40,13 @@ std::string Metrics::render() const {
       "written).\n";
   out += "# TYPE ornaly_refusal_log_lines_held_total counter\n";
   out += "ornaly_refusal_log_lines_held_total " + std::to_string(heldLines_.load()) + "\n";
+  out += "# HELP ornaly_connections_refused_total Connections turned away at the connection caps, by reason.\n";
+  out += "# TYPE ornaly_connections_refused_total counter\n";
+  for (auto [why, name] : {std::pair{ConnectionRefusal::full, "full"}, std::pair{ConnectionRefusal::client, "client"}}) {
+    std::snprintf(line, sizeof line, "ornaly_connections_refused_total{reason=\"%s\"} %llu\n", name,
+                  static_cast<unsigned long long>(connectionRefusals_[static_cast<std::size_t>(why)].load()));
+    out += line;
+  }
   out += "# HELP ornaly_requests_total Requests answered, by route and status class.\n";
   out += "# TYPE ornaly_requests_total counter\n";
   for (std::size_t i = 0; i < routes_.size(); ++i) {

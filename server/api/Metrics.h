@@ -12,6 +12,9 @@
 
 namespace ornaly::api {
 
+// Why the HTTP front turned a connection away at its caps.
+enum class ConnectionRefusal { full, client };
+
 class Metrics {
  public:
   explicit Metrics(std::vector<std::string> routes);
@@ -22,6 +25,9 @@ class Metrics {
   // log's count of refusal lines it held back.
   void refused(std::size_t route);
   void setHeldLines(std::uint64_t heldLines) { heldLines_.store(heldLines, std::memory_order_relaxed); }
+  void connectionRefused(ConnectionRefusal why) {
+    connectionRefusals_[static_cast<std::size_t>(why)].fetch_add(1, std::memory_order_relaxed);
+  }
   std::string render() const;
 
  private:
@@ -40,6 +46,7 @@ class Metrics {
   std::vector<std::string> names_;
   std::vector<Route> routes_;
   std::atomic<std::uint64_t> heldLines_{0};
+  std::array<std::atomic<std::uint64_t>, 2> connectionRefusals_{};  // by ConnectionRefusal
 };
 
 // How current the ranks are, as gauges (only for ranks shared with other

@@ -83,13 +83,17 @@ struct Shared {
 struct RequestParts {
   bhttp::verb method = bhttp::verb::unknown;
   std::string methodText, target, credential, forwardedFor, origin, acceptEncoding, ifNoneMatch, body;
-  bool preflight = false;  // Access-Control-Request-Method present
+  bool preflight = false;       // Access-Control-Request-Method present
+  bool expectContinue = false;  // HTTP/1.1 with "Expect: 100-continue"
+  int version = 11;
 
   void clear() {
     method = bhttp::verb::unknown;
     for (auto* text : {&methodText, &target, &credential, &forwardedFor, &origin, &acceptEncoding, &ifNoneMatch, &body})
       text->clear();
     preflight = false;
+    expectContinue = false;
+    version = 11;
   }
 };
 
@@ -104,9 +108,10 @@ class RequestParser : public bhttp::basic_parser<true> {
   }
 
  private:
-  void on_request_impl(bhttp::verb method, beast::string_view methodText, beast::string_view target, int,
+  void on_request_impl(bhttp::verb method, beast::string_view methodText, beast::string_view target, int version,
                        beast::error_code&) override {
     parts_.method = method;
+    parts_.version = version;
     parts_.methodText.assign(methodText.data(), methodText.size());
     parts_.target.assign(target.data(), target.size());
   }
@@ -123,6 +128,9 @@ class RequestParser : public bhttp::basic_parser<true> {
       case bhttp::field::accept_encoding: return first(parts_.acceptEncoding);
       case bhttp::field::if_none_match: return first(parts_.ifNoneMatch);
       case bhttp::field::access_control_request_method: parts_.preflight = true; return;
+      case bhttp::field::expect:
+        if (parts_.version >= 11 && beast::iequals(value, "100-continue")) parts_.expectContinue = true;
+        return;
       case bhttp::field::unknown: break;  // Beast knows neither name below
       default: return;
     }
@@ -268,6 +276,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   void newRequest() {
     parser_.emplace(parts_);
     allowedOrigin_ = false;
+    continueSent_ = false;
     idleSince_.reset();
     headerSince_.reset();
     bodySince_.reset();
@@ -307,6 +316,18 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
       if (!waitsOffThread()) answerRequest();  // a cache miss may send it to the store pool after all
       if (offThread_ == api::Work::store && !shared_.takeStorePlace()) refuseBusy();
     }
+    askForBody();
+  }
+
+  // A client that sent "Expect: 100-continue" waits (curl for a second) for
+  // leave to send its body: given once its head has been read and accepted
+  // (a body over the limit was refused by the parser already), and only while
+  // the body has yet to come.
+  void askForBody() {
+    if (!parser_ || continueSent_ || closing_ || waitsOffThread() || !parts_.expectContinue) return;
+    if (!parser_->is_header_done() || parser_->is_done()) return;
+    out_ += "HTTP/1.1 100 Continue\r\n\r\n";
+    continueSent_ = true;
   }
 
   bool waitsOffThread() const { return offThread_ != api::Work::memory; }
@@ -542,6 +563,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   std::optional<SteadyClock::time_point> idleSince_, headerSince_, bodySince_;
   bool keepAlive_ = true;
   bool allowedOrigin_ = false;
+  bool continueSent_ = false;  // for the request being read
   api::Work offThread_ = api::Work::memory;  // the pool the current request waits for, if any
   bool reading_ = false;
   bool closing_ = false;
@@ -753,6 +775,8 @@ struct HttpServer::Impl {
     std::string client = ec ? "unknown" : peer.address().to_string();
     std::unique_ptr<ConnectionLimits::Slot> slot;
     if (auto refusal = limits->admit(client, slot); refusal != ConnectionLimits::Refusal::none) {
+      shared.api.connectionRefused(refusal == ConnectionLimits::Refusal::client ? api::ConnectionRefusal::client
+                                                                                : api::ConnectionRefusal::full);
       perClient.note([&](const std::string& times) {
         log::write(log::Level::warn, "connection_refused",
                    {{"client", client},

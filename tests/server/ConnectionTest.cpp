@@ -321,7 +321,68 @@ TEST(Connections, OneClientHoldingManyHalfRequestsLeavesOthersServed) {
   std::size_t refusalLines = log.count("connection_refused");
   EXPECT_GE(refusalLines, 1u);
   EXPECT_LE(refusalLines, 2u) << "refusals are logged at most once per interval";
+  // Every refusal is counted, though the log holds most of them back.
+  Reply metrics = server.raw("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_EQ(metrics.http, 200);
+  const std::string counter = "ornaly_connections_refused_total{reason=\"client\"} ";
+  const std::size_t at = metrics.body.find(counter);
+  ASSERT_NE(at, std::string::npos) << metrics.body.substr(0, 600);
+  const long long counted = std::atoll(metrics.body.c_str() + at + counter.size());
+  EXPECT_GE(counted, refused);
+  EXPECT_LE(counted, 1400);
+  EXPECT_NE(metrics.body.find("ornaly_connections_refused_total{reason=\"full\"} 0\n"), std::string::npos);
   for (int fd : flood) ::close(fd);
+}
+
+// A client that asks leave to send its body ("Expect: 100-continue", as curl
+// does for bodies over 1 KiB) gets "100 Continue" once its head is read and
+// accepted, then the answer; a head refused as it stands gets only its
+// refusal, and an HTTP/1.0 client (which cannot read a 100) no 100 at all.
+TEST(Connections, ABodyWaitingForLeaveGetsItOnceItsHeadIsAccepted) {
+  TestServer server;
+  const std::string key = server.registerDevice();
+  const std::string body = R"({"game":"orvane","devID":")" + key + R"(","asc":0,"ahead":2,"report":"all"})";
+  auto head = [&](const char* version, std::size_t length) {
+    return std::string("POST /Score.svc/Rest/myrank ") + version + "\r\nHost: x\r\nKelvoraAuth: Basic " +
+           kCredential + "\r\nContent-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: " +
+           std::to_string(length) + "\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    const char* version;
+    std::size_t length;
+    bool continues;         // a 100 before the body
+    const char* firstLine;  // of what arrives before the body is sent
+  };
+  const Case cases[] = {
+      {"accepted head", "HTTP/1.1", body.size(), true, "HTTP/1.1 100 Continue\r\n\r\n"},
+      {"body over the limit", "HTTP/1.1", 100'000, false, "HTTP/1.1 413 "},
+      {"HTTP/1.0", "HTTP/1.0", body.size(), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fd = connectFrom(server.port(), "127.0.0.1");
+    ASSERT_GE(fd, 0);
+    sendAll(fd, head(c.version, c.length));
+    auto [early, closed] = readUntilClosed(fd, 700ms);
+    EXPECT_TRUE(early.starts_with(c.firstLine)) << early;
+    if (c.continues) {
+      EXPECT_EQ(early, c.firstLine) << "nothing but the 100 before the body";
+    } else {
+      EXPECT_EQ(early.find(" 100 "), std::string::npos) << early;
+    }
+    if (c.length == body.size()) {
+      sendAll(fd, body);
+      ::shutdown(fd, SHUT_WR);
+      auto [rest, ended] = readUntilClosed(fd, 3s);
+      EXPECT_NE(rest.find(" 200 OK\r\n"), std::string::npos) << rest;
+      EXPECT_NE(rest.find(R"("status":"success")"), std::string::npos) << rest;
+      EXPECT_EQ(rest.find(" 100 "), std::string::npos) << "one 100 per request: " << rest;
+    } else {
+      EXPECT_TRUE(closed) << "a refused head closes the connection";
+    }
+    ::close(fd);
+  }
 }
 
 TEST(Connections, AtTheCapNewConnectionsWaitForAFreeSlot) {
