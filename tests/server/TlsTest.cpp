@@ -57,8 +57,10 @@ int connectTo(int port) {
   return fd;
 }
 
-// One request over TLS, trusting only the given certificate; the raw answer.
-std::string tlsExchange(int port, const std::string& certificate, const std::string& request) {
+// One request over TLS, trusting only the given certificate, after PREFIX in
+// the clear (a balancer's PROXY header); the raw answer.
+std::string tlsExchange(int port, const std::string& certificate, const std::string& request,
+                        const std::string& prefix = "") {
   SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
   SSL_CTX_load_verify_locations(ctx, certificate.c_str(), nullptr);
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
@@ -66,7 +68,8 @@ std::string tlsExchange(int port, const std::string& certificate, const std::str
   int fd = connectTo(port);
   std::string answer;
   SSL_set_fd(ssl, fd);
-  if (fd >= 0 && SSL_connect(ssl) == 1 && SSL_write(ssl, request.data(), static_cast<int>(request.size())) > 0) {
+  bool sent = fd >= 0 && ::send(fd, prefix.data(), prefix.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(prefix.size());
+  if (sent && SSL_connect(ssl) == 1 && SSL_write(ssl, request.data(), static_cast<int>(request.size())) > 0) {
     char buffer[4096];
     for (int n; (n = SSL_read(ssl, buffer, sizeof buffer)) > 0;) {
       answer.append(buffer, static_cast<std::size_t>(n));
@@ -93,6 +96,31 @@ TEST(Tls, TheServerSpeaksHttpsWithItsCertificate) {
   EXPECT_NE(answer.find("\"status\":\"success\""), std::string::npos);
   // Plain HTTP on the TLS port gets no answer.
   EXPECT_EQ(server.raw("GET /health HTTP/1.1\r\nHost: x\r\n\r\n").http, 0);
+}
+
+// Behind a balancer in TCP mode the PROXY header comes before the TLS
+// handshake, and the client it names is the one rate-limited.
+TEST(Tls, AProxyHeaderBeforeTheHandshakeNamesTheClient) {
+  TempDir dir;
+  const std::string certificate = dir.file("server.crt"), key = dir.file("server.key");
+  ASSERT_TRUE(makeCertificate(certificate, key));
+  TestServer server([&](config::Settings& s) {
+    s.tlsCertificate = certificate;
+    s.tlsPrivateKey = key;
+    s.trustedProxies = {"127.0.0.1"};
+    s.proxyProtocol = true;
+    s.devkeyLimit = {1, 1};
+  });
+  const std::string request = gameRequest("/Score.svc/Rest/devid", R"({"game":"orvane"})", kCredential);
+  auto from = [&](const std::string& client) {
+    std::string answer = tlsExchange(server.port(), certificate, request,
+                                     "PROXY TCP4 " + client + " 127.0.0.1 40000 443\r\n");
+    return answer.substr(0, 12);
+  };
+  EXPECT_EQ(from("203.0.113.5"), "HTTP/1.1 200");
+  EXPECT_EQ(from("203.0.113.5"), "HTTP/1.1 429") << "the same client again";
+  EXPECT_EQ(from("198.51.100.7"), "HTTP/1.1 200") << "another client";
+  EXPECT_EQ(tlsExchange(server.port(), certificate, request), "") << "no header from the trusted proxy: closed";
 }
 
 TEST(Tls, MissingCertificateFilesAreAClearStartFailure) {
