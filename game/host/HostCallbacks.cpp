@@ -55,6 +55,9 @@ std::string canonicalName(std::string_view name) {
   return std::string(name);
 }
 
+// Requests sent whose answer has not come back (game thread only).
+int awaited = 0;
+
 }  // namespace
 
 std::string makeEnvelope(const std::string& command, const std::string& data) {
@@ -69,7 +72,12 @@ std::string makeEnvelope(const std::string& command, const std::string& data) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+void requestSent() { ++awaited; }
+
+int requestsAwaitingAnswer() { return awaited; }
+
 void httpResponse(const std::string& command, const std::string& data) {
+  if (awaited > 0) --awaited;
   // Bodies may carry tokens and keys: the log names the command and the size.
   engine::logf(engine::LogLevel::Debug, kTag, "CPP call success: %s (%zu bytes)", command.c_str(), data.size());
   // An empty body (no connection) is posted too, so the screen that waits

@@ -11,6 +11,11 @@ namespace hostcallbacks {
 // Wraps (data, command) in the response envelope and posts "httpresponse";
 // an empty data text (no connection) is posted as such.
 void httpResponse(const std::string& command, const std::string& data);
+// Requests sent and not answered yet: the network is quiet when it is 0 (a
+// script waits on it before a step whose answer others could hide). An
+// answer nobody asked for (a scripted one) leaves it at 0.
+void requestSent();
+int requestsAwaitingAnswer();
 // Posts "rankupdate" with the rank text.
 void rankUpdate(const std::string& rank);
 // ok: stores uid, pwd and pid in the record, saves it, posts "userloggedin"

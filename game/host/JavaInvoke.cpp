@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/host/Host.h"
+#include "game/host/HostCallbacks.h"
 #include "game/host/HostRecord.h"
 
 namespace {
@@ -17,6 +18,7 @@ bool lowBit(int flag) { return (flag & 1) != 0; }
 void javaInvoke::executeHTTPRequest(const std::string& command, const std::string& path, const std::string& body) {
   std::string cleaned = body;
   replaceAll(cleaned, "\n", "");
+  hostcallbacks::requestSent();
   host().executeRequest(command, path, cleaned);
 }
 

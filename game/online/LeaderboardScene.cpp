@@ -6,6 +6,7 @@
 
 #include "engine/platform/NotificationCenter.h"
 #include "engine/runtime/Director.h"
+#include "game/host/HostCallbacks.h"
 #include "game/online/LoginDialog.h"
 #include "game/state/gameData.h"
 #include "game/ui/ScreenText.h"
@@ -187,6 +188,10 @@ void LeaderboardScene::inspect(engine::JsonWriter& out) const {
     out.Key("cashPending");
     out.Bool(ScoreService::instance().cash().pending().has_value());
   }
+  // Every request of the run still unanswered (this screen's, the score
+  // service's in the background): 0 once no answer can still change the screen.
+  out.Key("requestsOut");
+  out.Int(hostcallbacks::requestsAwaitingAnswer());
   out.Key("myRank");
   out.String(rankLabel ? rankLabel->getString().c_str() : "");
   // The account forms open over the scene, bottom first.

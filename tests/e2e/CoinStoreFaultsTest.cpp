@@ -87,10 +87,14 @@ class CoinStoreFaults : public testing::Test {
     expectSettled(step, operations);
   }
   // Opens the store and taps the button with this amount once the account's
-  // coins are shown (a cash in is checked against them).
+  // coins are shown (a cash in is checked against them) and every other
+  // answer is in: the coin fetch (whose late balance would replace the
+  // operation's) and the background backup that follows the start's rank
+  // (whose message, on the store's one status line, would replace the
+  // operation's error when both arrive for the same frame).
   std::string operation(const char* button, const char* amount) const {
     return std::string(kOnTheMachine) + kOpenCoinStore + "until state.coins=" + std::to_string(serverCoins()) +
-           " 10\n" + kAmount + "type " + amount + "\n" + button;
+           " 10\nuntil state.requestsOut=0 10\n" + kAmount + "type " + amount + "\n" + button;
   }
 
   ServerProcess server_;

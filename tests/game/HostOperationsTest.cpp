@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "game/host/Host.h"
+#include "game/host/HostCallbacks.h"
 #include "game/host/HostRecord.h"
 #include "game/host/JavaInvoke.h"
 #include "game/host/RecordingHost.h"
@@ -52,6 +53,21 @@ TEST_F(HostOperations, EachCallArrivesWithTheArgumentsTheHostIsOwed) {
     EXPECT_EQ(recorder->calls[0].operation, c.operation);
     EXPECT_EQ(recorder->calls[0].args, c.args);
   }
+}
+
+// What a script waits on for the network to be quiet: each request counts
+// until its one answer, an unasked-for answer never takes the count below 0.
+TEST_F(HostOperations, RequestsCountUntilTheirAnswerArrives) {
+  while (hostcallbacks::requestsAwaitingAnswer() > 0) hostcallbacks::httpResponse("other", "");
+  javaInvoke::executeHTTPRequest("coins", "/users.svc/Rest/coins", "{}");
+  javaInvoke::executeHTTPRequest("backup", "/Score.svc/Rest/backup", "{}");
+  EXPECT_EQ(hostcallbacks::requestsAwaitingAnswer(), 2);
+  hostcallbacks::httpResponse("backup", R"({"status":"success"})");
+  EXPECT_EQ(hostcallbacks::requestsAwaitingAnswer(), 1);
+  hostcallbacks::httpResponse("coins", "");  // no connection is an answer too
+  EXPECT_EQ(hostcallbacks::requestsAwaitingAnswer(), 0);
+  hostcallbacks::httpResponse("coins", "{}");
+  EXPECT_EQ(hostcallbacks::requestsAwaitingAnswer(), 0);
 }
 
 TEST_F(HostOperations, AnswersComeFromTheInstalledHostAndDefaultsWithoutOne) {
