@@ -53,10 +53,11 @@ bool validBackup(std::string_view text, std::size_t maxBytes) {
   return bytes && bytes->size() <= maxBytes;
 }
 
-Response saveScore(Call& call, store::DeviceId device, const store::ScoreUpdate& update) {
+// route: the request's, for the log.
+Response saveScore(Call& call, const char* route, store::DeviceId device, const store::ScoreUpdate& update) {
   if (!call.store().saveScore(device, update)) return unavailable();
   if (!call.services.ranks.setScore(device, update.score)) {
-    log::write(log::Level::error, "rank_update_failed", {{"route", "backup"}});
+    log::write(log::Level::error, "rank_update_failed", {{"route", route}});
   }
   return success();
 }
@@ -147,7 +148,7 @@ Response postscore(Call& call) {
   update.keepDetails = true;
   update.score = score;
   update.postedAt = call.now();
-  Response saved = saveScore(call, *device, update);
+  Response saved = saveScore(call, "postscore", *device, update);
   if (saved.status != 200) return saved;
   Answer answer("success");
   answer.add("rank", rankText(call, rank::Board::allTime, *device));
@@ -173,7 +174,7 @@ Response backup(Call& call) {
   auto device = deviceOf(call, key, refused);
   if (!device) return refused;
   update.postedAt = call.now();
-  return saveScore(call, *device, update);
+  return saveScore(call, "backup", *device, update);
 }
 
 Response activate(Call& call) {

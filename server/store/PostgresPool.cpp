@@ -15,8 +15,8 @@ std::string firstLine(const char* message) {
 
 }  // namespace
 
-PostgresPool::PostgresPool(std::string conninfo, int size)
-    : conninfo_(std::move(conninfo)), size_(size < 1 ? 1 : size) {}
+PostgresPool::PostgresPool(std::string conninfo, int size, std::vector<Statement> statements)
+    : conninfo_(std::move(conninfo)), size_(size < 1 ? 1 : size), statements_(std::move(statements)) {}
 
 std::unique_ptr<pqxx::connection> PostgresPool::borrow() {
   {
@@ -30,7 +30,9 @@ std::unique_ptr<pqxx::connection> PostgresPool::borrow() {
     ++open_;
   }
   try {
-    return std::make_unique<pqxx::connection>(conninfo_);
+    auto connection = std::make_unique<pqxx::connection>(conninfo_);
+    for (const auto& statement : statements_) connection->prepare(statement.name, statement.sql);
+    return connection;
   } catch (const std::exception& e) {
     forget();
     log::write(log::Level::error, "store_connect_failed", {{"reason", firstLine(e.what())}});

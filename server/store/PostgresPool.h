@@ -17,7 +17,14 @@ namespace ornaly::store {
 
 class PostgresPool {
  public:
-  PostgresPool(std::string conninfo, int size);
+  // A statement every connection prepares (parsed and planned once per
+  // connection instead of on every call), run with exec_prepared(name, …).
+  struct Statement {
+    std::string name;
+    std::string sql;
+  };
+
+  PostgresPool(std::string conninfo, int size, std::vector<Statement> statements = {});
 
   // Runs work in one transaction and commits it. A connection found broken
   // before the commit is replaced and the work run once more (the server
@@ -40,6 +47,7 @@ class PostgresPool {
 
   std::string conninfo_;
   int size_;
+  std::vector<Statement> statements_;
   int open_ = 0;
   std::mutex lock_;
   std::condition_variable returned_;

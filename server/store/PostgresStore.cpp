@@ -42,9 +42,20 @@ bool storable(std::initializer_list<std::string_view> texts) {
   return true;
 }
 
+// The score write, the busiest statement by far, is prepared on every
+// connection. A score post keeps the stored display fields ($8).
+constexpr const char* saveScoreSql =
+    "INSERT INTO scores(device, name, city, country, score, posted, data) VALUES($1, $2, $3, $4, $5, $6, $7) "
+    "ON CONFLICT(device) DO UPDATE SET name = CASE WHEN $8 THEN scores.name ELSE excluded.name END, "
+    "city = CASE WHEN $8 THEN scores.city ELSE excluded.city END, "
+    "country = CASE WHEN $8 THEN scores.country ELSE excluded.country END, "
+    "score = excluded.score, posted = excluded.posted, "
+    "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END";
+
 class PostgresStore final : public Store {
  public:
-  explicit PostgresStore(const PostgresOptions& options) : pool_(options.conninfo, options.poolSize) {}
+  explicit PostgresStore(const PostgresOptions& options)
+      : pool_(options.conninfo, options.poolSize, {{"saveScore", saveScoreSql}}) {}
 
   void migrate() {
     pool_.transact("migrate", [](pqxx::work& t) {
@@ -99,14 +110,7 @@ class PostgresStore final : public Store {
   bool saveScore(DeviceId device, const ScoreUpdate& u) override {
     if (!storable({u.name, u.city, u.country, u.data})) return false;
     return pool_.transact("saveScore", [&](pqxx::work& t) {
-      t.exec_params(
-          "INSERT INTO scores(device, name, city, country, score, posted, data) VALUES($1, $2, $3, $4, $5, $6, $7) "
-          "ON CONFLICT(device) DO UPDATE SET name = CASE WHEN $8 THEN scores.name ELSE excluded.name END, "
-          "city = CASE WHEN $8 THEN scores.city ELSE excluded.city END, "
-          "country = CASE WHEN $8 THEN scores.country ELSE excluded.country END, "
-          "score = excluded.score, posted = excluded.posted, "
-          "data = CASE WHEN excluded.data = '' THEN scores.data ELSE excluded.data END",
-          device, u.name, u.city, u.country, u.score, u.postedAt, u.data, u.keepDetails);
+      t.exec_prepared("saveScore", device, u.name, u.city, u.country, u.score, u.postedAt, u.data, u.keepDetails);
     });
   }
 
