@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace engine {
@@ -43,6 +44,34 @@ bool anyTextContains(const rapidjson::Value& nodes, const std::string& wanted) {
   return false;
 }
 
+void collectVisibleTexts(const rapidjson::Value& nodes, std::string& out) {
+  if (!nodes.IsArray()) return;
+  for (const auto& node : nodes.GetArray()) {
+    if (!node.IsObject()) continue;
+    auto visible = node.FindMember("visible");
+    if (visible != node.MemberEnd() && visible->value.IsBool() && !visible->value.GetBool()) continue;
+    auto text = node.FindMember("text");
+    if (text != node.MemberEnd() && text->value.IsString() && text->value.GetStringLength() > 0) {
+      if (!out.empty()) out += " | ";
+      out.append(text->value.GetString(), text->value.GetStringLength());
+    }
+    auto children = node.FindMember("children");
+    if (children != node.MemberEnd()) collectVisibleTexts(children->value, out);
+  }
+}
+
+std::string describe(const rapidjson::Value& value) {
+  if (value.IsString()) return std::string("\"") + value.GetString() + "\"";
+  if (value.IsBool()) return value.GetBool() ? "true" : "false";
+  if (value.IsNull()) return "null";
+  if (value.IsNumber()) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.17g", value.GetDouble());
+    return number;
+  }
+  return value.IsArray() ? "an array" : "an object";
+}
+
 }  // namespace
 
 bool DumpCondition::parse(const std::string& text, DumpCondition& out, std::string& error) {
@@ -76,6 +105,24 @@ bool DumpCondition::parse(const std::string& text, DumpCondition& out, std::stri
   return true;
 }
 
+// The member the state path names, or null while it is missing.
+const rapidjson::Value* DumpCondition::member(const rapidjson::Value& state) const {
+  const rapidjson::Value* at = &state;
+  for (const auto& key : path_) {
+    if (at->IsArray()) {
+      double index = -1;
+      if (!parseNumber(key, index) || index < 0 || index != std::floor(index) || index >= at->Size()) return nullptr;
+      at = &(*at)[static_cast<rapidjson::SizeType>(index)];
+      continue;
+    }
+    if (!at->IsObject()) return nullptr;
+    auto found = at->FindMember(key.c_str());
+    if (found == at->MemberEnd()) return nullptr;
+    at = &found->value;
+  }
+  return at;
+}
+
 bool DumpCondition::holds(const std::string& dumpJson) const {
   rapidjson::Document dump;
   dump.Parse(dumpJson.c_str(), dumpJson.size());
@@ -86,20 +133,24 @@ bool DumpCondition::holds(const std::string& dumpJson) const {
   }
   auto state = dump.FindMember("state");
   if (state == dump.MemberEnd()) return false;
-  const rapidjson::Value* at = &state->value;
-  for (const auto& key : path_) {
-    if (at->IsArray()) {
-      double index = -1;
-      if (!parseNumber(key, index) || index < 0 || index != std::floor(index) || index >= at->Size()) return false;
-      at = &(*at)[static_cast<rapidjson::SizeType>(index)];
-      continue;
-    }
-    if (!at->IsObject()) return false;
-    auto member = at->FindMember(key.c_str());
-    if (member == at->MemberEnd()) return false;
-    at = &member->value;
+  const rapidjson::Value* at = member(state->value);
+  return at && equals(*at, value_) != negated_;
+}
+
+std::string DumpCondition::seen(const std::string& dumpJson) const {
+  constexpr size_t kMostBytes = 1500;
+  rapidjson::Document dump;
+  dump.Parse(dumpJson.c_str(), dumpJson.size());
+  if (dump.HasParseError() || !dump.IsObject()) return "no readable dump";
+  if (path_.empty()) {
+    std::string texts;
+    if (auto nodes = dump.FindMember("nodes"); nodes != dump.MemberEnd()) collectVisibleTexts(nodes->value, texts);
+    if (texts.size() > kMostBytes) texts = texts.substr(0, kMostBytes) + "...";
+    return "visible: " + (texts.empty() ? std::string("no text") : texts);
   }
-  return equals(*at, value_) != negated_;
+  auto state = dump.FindMember("state");
+  const rapidjson::Value* at = state == dump.MemberEnd() ? nullptr : member(state->value);
+  return at ? path_.back() + " is " + describe(*at) : path_.back() + " is missing";
 }
 
 }  // namespace engine

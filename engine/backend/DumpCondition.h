@@ -7,6 +7,8 @@
 //                      numbers by value, true, false and null by name; while
 //                      KEY is missing neither holds (it has not appeared yet)
 //   TEXT               a visible node's text contains TEXT
+#include <rapidjson/fwd.h>
+
 #include <string>
 #include <vector>
 
@@ -21,8 +23,13 @@ class DumpCondition {
   bool holds(const std::string& dumpJson) const;
   // The condition as written.
   const std::string& text() const { return text_; }
+  // What the condition looked at on one dump, for a wait that timed out: the
+  // state member's value, or the visible texts (cut to 1500 bytes).
+  std::string seen(const std::string& dumpJson) const;
 
  private:
+  const rapidjson::Value* member(const rapidjson::Value& state) const;
+
   std::string text_;
   std::vector<std::string> path_;  // empty for a TEXT condition
   std::string value_;

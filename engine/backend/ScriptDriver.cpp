@@ -316,9 +316,11 @@ bool ScriptDriver::untilCommand(const Line& line, std::string& error) {
     error = "until: not a time above 0 and up to 120 seconds: " + line.words[2];
     return false;
   }
-  if (realTimeFrames(seconds, [&] { return condition.holds(dumpScene(director_)); })) return true;
+  std::string lastDump;
+  if (realTimeFrames(seconds, [&] { return condition.holds(lastDump = dumpScene(director_)); })) return true;
   if (director_.isEnding()) return true;
-  error = "until: " + condition.text() + " still does not hold after " + line.words[2] + " s";
+  error = "until: " + condition.text() + " still does not hold after " + line.words[2] + " s (" +
+          condition.seen(lastDump) + ")";
   return false;
 }
 

@@ -12,15 +12,16 @@
 
 void LeaderboardScene::answerBackup(const ServerAnswer& answer) {
   if (silent) return;
+  const bool shown = showsAnswerOf(answer.command());
   if (!answer.success()) {
-    showMessage(statusLabel, "Error!", true);
+    if (shown) showMessage(statusLabel, "Error!", true);
     return;
   }
   if (answer.command() == "activate") {
-    showMessage(statusLabel, "Score backedup Successfully!", false);
+    if (shown) showMessage(statusLabel, "Score backedup Successfully!", false);
     return;
   }
-  showMessage(statusLabel, "Score updated Successfully!", false);
+  if (shown) showMessage(statusLabel, "Score updated Successfully!", false);
   // Only an account can take the backup over; without one the post is done.
   const gameData* record = gameData::getData();
   if (answer.command() == "backup" && !record->pid.empty())

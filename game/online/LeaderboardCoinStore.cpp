@@ -94,6 +94,7 @@ void LeaderboardScene::getCoinStoreLayer(const std::string& score) {
 bool LeaderboardScene::cashWaiting() const { return ScoreService::instance().cash().inFlight(); }
 
 void LeaderboardScene::startCash(bool resend, const CashOperation& operation) {
+  balanceMessageDue = false;
   CashLedger& ledger = ScoreService::instance().cash();
   const bool sent = resend ? ledger.resend() : ledger.begin(operation, gameData::getData()->pid);
   if (!sent) {
@@ -159,7 +160,7 @@ void LeaderboardScene::answerCoins(const ServerAnswer& answer) {
   if (silent) return;
   const std::string crd = answer.text("crd");
   if (!answer.success() || crd.empty()) {
-    showMessage(statusLabel, "Error! while retrieving coins", true);
+    if (balanceMessageDue) showMessage(statusLabel, "Error! while retrieving coins", true);
     return;
   }
   // A balance fetched before an operation settled may predate it: the
@@ -167,8 +168,9 @@ void LeaderboardScene::answerCoins(const ServerAnswer& answer) {
   if (!ScoreService::instance().lastBalanceCurrent()) return;
   coinCount = static_cast<int32_t>(CashOperation::amountOf(crd));
   if (totalCoinsLabel) totalCoinsLabel->setString(coinsText(coinCount));
-  // A fetch answered while an operation waits does not hide the waiting line.
-  if (!cashWaiting()) showMessage(statusLabel, "Successfully fetched coins!", false);
+  // A fetch answered after an operation started does not hide what the
+  // operation says (waiting, its outcome or its error).
+  if (balanceMessageDue) showMessage(statusLabel, "Successfully fetched coins!", false);
 }
 
 void LeaderboardScene::answerCoinsUpdate(const ServerAnswer& /*answer*/) {

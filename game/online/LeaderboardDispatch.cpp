@@ -25,12 +25,19 @@ void LeaderboardScene::scoreAnswer(const ServerAnswer& answer) {
   // Answers to other screens' requests are not this scene's, connected or not.
   if (found == answerHandlers().end()) return;
   if (!answer.connected()) {
-    if (!silent) showMessage(listStatusLabel ? listStatusLabel : statusLabel, "Error! unable to connect", true);
+    if (!silent && showsAnswerOf(answer.command()))
+      showMessage(listStatusLabel ? listStatusLabel : statusLabel, "Error! unable to connect", true);
     // A cash operation without an answer is open again for the player to retry.
     if (answer.command() == "coinsupdate") showCashState();
     return;
   }
   (this->*(found->second))(answer);
+}
+
+bool LeaderboardScene::showsAnswerOf(const std::string& command) const {
+  // The coin store's status line tells its own operations' outcomes; the
+  // background backup that follows a rank answer is not one of them.
+  return !cashOutButton || command == "coins" || command == "coinsupdate";
 }
 
 void LeaderboardScene::deviceKeyAnswered(bool registered) {

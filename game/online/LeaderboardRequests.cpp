@@ -39,7 +39,10 @@ void LeaderboardScene::activateBackup(const std::string& game, const std::string
   ScoreService::sendActivate(game, did, pid);
 }
 
-void LeaderboardScene::getCoins(const std::string& pid) { ScoreService::sendCoins(pid); }
+void LeaderboardScene::getCoins(const std::string& pid) {
+  balanceMessageDue = true;
+  ScoreService::sendCoins(pid);
+}
 
 void LeaderboardScene::updateCredits(const std::string& pid, const std::string& crd, int32_t op) {
   CashLedger::sendRequest(pid, crd, op, {});

@@ -114,7 +114,11 @@ class LeaderboardScene : public GraphicsBase,
 
   // --- coin store (UIType 1) ----------------------------------------------
   static constexpr int32_t conversionRate = CashOperation::conversionRate;
-  static void getCoins(const std::string& pid);
+  void getCoins(const std::string& pid);
+  // A balance was asked for here since the last cash operation started: its
+  // answers may take the status line (an operation's own lines are not
+  // replaced by a fetch that crossed it).
+  bool balanceMessageDue = false;
   static void updateCredits(const std::string& pid, const std::string& crd, int32_t op);
   void getCoinStoreLayer(const std::string& score);
   void coinStoreCallback(engine::Ref* sender);
@@ -122,6 +126,8 @@ class LeaderboardScene : public GraphicsBase,
   // True from a confirmed cash operation until its outcome is known: the
   // store's buttons, Close and Back do nothing, and the status line says so.
   bool cashWaiting() const;
+  // Whether this layout's status line shows the outcome of a command's answer.
+  bool showsAnswerOf(const std::string& command) const;
   engine::Label* totalCoinsLabel = nullptr;
   engine::Label* creditsLabel = nullptr;
   engine::EditBox* amountBox = nullptr;

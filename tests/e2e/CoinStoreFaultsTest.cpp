@@ -31,8 +31,7 @@ using e2e::taps::kStoreLogin;
 constexpr const char* kOnTheMachine = "until state.screen=gameScene 10\n";
 // The operation's outcome is known (settled, refused or still pending).
 constexpr const char* kSettled = "until state.cashWaiting=false 10\n";
-// The store's status line is shared with the background backup's answers,
-// which may overwrite the error a frame later: dump on the frame it shows.
+// The operation's connection error on the store's status line.
 constexpr const char* kConnectionError = "until \"Error! unable to connect\" 10\n";
 // Signed up and logged in from the store, which then fetches the coins.
 const std::string kSignUpAndLogin = e2e::taps::signUpAndLogIn({"Cas Player", "casp", "s3cret", "cas@example.com"}) +

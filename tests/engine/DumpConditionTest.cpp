@@ -70,4 +70,31 @@ TEST(DumpCondition, MalformedConditionsAndDumpsAreRefused) {
   EXPECT_FALSE(condition.holds("[]"));
 }
 
+// A wait that timed out says what it saw instead.
+TEST(DumpCondition, ATimedOutWaitSaysWhatItSaw) {
+  struct Case {
+    const char* condition;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {"state.credits=2000", "credits is 1500"},
+      {"state.bonus.round!=2", "round is 2"},
+      {"state.forms.1.message=x", "message is \"Account created\""},
+      {"state.forms.5.message=x", "message is missing"},
+      {"state.nothing=1", "nothing is missing"},
+      {"Goodbye", "visible: Logged in as noor | Deep inside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    DumpCondition condition;
+    std::string error;
+    ASSERT_TRUE(DumpCondition::parse(c.condition, condition, error));
+    EXPECT_EQ(condition.seen(kDump), c.seen);
+  }
+  DumpCondition text;
+  std::string error;
+  ASSERT_TRUE(DumpCondition::parse("Goodbye", text, error));
+  EXPECT_EQ(text.seen("{\"nodes\":["), "no readable dump");
+}
+
 }  // namespace

@@ -173,35 +173,48 @@ TEST_F(CoinStoreIntegrity, AnAnswerSettlesOnlyItsOwnOperation) {
 }
 
 // The store's balance fetch and a cash operation travel on separate
-// connections: the fetch's answer can carry the balance from before the
-// operation and arrive after the operation's own answer.
-TEST_F(CoinStoreIntegrity, ABalanceFetchedAcrossAnOperationDoesNotHideItsResult) {
+// connections and may be answered in either order.
+TEST_F(CoinStoreIntegrity, NeitherABalanceFetchedAcrossAnOperationNorABackgroundBackupHidesItsResultOrError) {
   start(5000, 0);
   auto shown = [this] { return store_->totalCoinsLabel->getString(); };
-  // Fetch out, then an operation sent and answered, then the stale fetch.
-  ScoreService::sendCoins("pid-1");
+  auto status = [this] { return store_->statusLabel->getString(); };
+  // The fetch's stale balance arrives after the operation's newer one.
+  store_->getCoins("pid-1");
   press(2, "1000");
   serve(Fate::Answer);
-  EXPECT_EQ(store_->coinCount, 1);
   answer("coins", R"({"status":"success","crd":"0"})");
   EXPECT_EQ(store_->coinCount, 1);
   EXPECT_EQ(shown(), "Total Coins: 1");
-  // An operation sent while the fetch is out, the fetch answered first.
-  ScoreService::sendCoins("pid-1");
+  EXPECT_EQ(status(), "Coins chashedout successfully!");
+  // The fetch answered while the operation waits, then the operation.
+  store_->getCoins("pid-1");
   press(2, "1000");
   answer("coins", R"({"status":"success","crd":"1"})");
+  EXPECT_EQ(status(), "Please wait...");
   serve(Fate::Answer);
   EXPECT_EQ(store_->coinCount, 2);
   EXPECT_EQ(shown(), "Total Coins: 2");
+  // The operation's connection error is not replaced by the fetch's success.
+  store_->getCoins("pid-1");
+  press(2, "1000");
+  serve(Fate::DropBefore);
+  answer("coins", R"({"status":"success","crd":"2"})");
+  EXPECT_EQ(status(), "Error! unable to connect");
+  // Nor by the background backup that follows a rank answer.
+  answer("backup", R"({"status":"success"})");
+  answer("activate", R"({"status":"success"})");
+  answer("backup", "");
+  EXPECT_EQ(status(), "Error! unable to connect");
+  press(2);  // sends it again
+  serve(Fate::Answer);
+  EXPECT_EQ(store_->coinCount, 3);
   // With nothing moving meanwhile a fetched balance is shown: the account
   // may have changed elsewhere.
-  ScoreService::sendCoins("pid-1");
+  store_->getCoins("pid-1");
   answer("coins", R"({"status":"success","crd":"7"})");
   EXPECT_EQ(store_->coinCount, 7);
   EXPECT_EQ(shown(), "Total Coins: 7");
-  account.coins = 7;
-  total_ += 5000;
-  expectConserved();
+  EXPECT_EQ(status(), "Successfully fetched coins!");
 }
 
 TEST_F(CoinStoreIntegrity, ALostAnswerIsSettledOnceWithTheSameOpid) {
