@@ -86,11 +86,10 @@ class CoinStoreFaults : public testing::Test {
     expectSettled(step, operations);
   }
   // Opens the store and taps the button with this amount once the account's
-  // coins are shown (a cash in is checked against them) and every other
-  // answer is in: the coin fetch (whose late balance would replace the
-  // operation's) and the background backup that follows the start's rank
-  // (whose message, on the store's one status line, would replace the
-  // operation's error when both arrive for the same frame).
+  // coins are shown (a cash in is checked against them) and no other answer
+  // is out (the coin fetch, which reads 0 before it is answered, and the
+  // background backup after the start's rank), so each step's dumps show
+  // that step's operation alone.
   std::string operation(const char* button, const char* amount) const {
     return std::string(kOnTheMachine) + kOpenCoinStore + "until state.coins=" + std::to_string(serverCoins()) +
            " 10\nuntil state.requestsOut=0 10\n" + kAmount + "type " + amount + "\n" + button;
