@@ -6,11 +6,27 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace ornaly::rank {
 
+namespace {
+
+// hiredis writes with a plain send(): on a connection Redis closed, or one
+// close() shut down under a waiting command, the write would raise SIGPIPE
+// and end the whole process. Ignored, the write fails with EPIPE and the
+// command reports an error like any lost connection.
+void ignoreBrokenPipes() {
+  static const bool ignored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  (void)ignored;
+}
+
+}  // namespace
+
 RedisPool::RedisPool(std::string host, int port, int timeoutMs)
-    : host_(std::move(host)), port_(port), timeoutMs_(timeoutMs) {}
+    : host_(std::move(host)), port_(port), timeoutMs_(timeoutMs) {
+  ignoreBrokenPipes();
+}
 
 RedisPool::~RedisPool() {
   for (redisContext* context : idle_) redisFree(context);

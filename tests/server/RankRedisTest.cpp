@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <random>
@@ -417,6 +420,36 @@ TEST_F(RankRedis, AClosedPoolEndsABlockingCallAtOnceAndRefusesLaterOnes) {
   EXPECT_FALSE(answered);
   EXPECT_LT(waited, std::chrono::seconds(10)) << "ended by the close, not by Redis after 20 s";
   EXPECT_FALSE(pool.run(Command{"PING"})) << "a closed pool refuses";
+}
+
+// A pool closed while a command is still being written (a stop under a
+// large batch to a Redis that reads slowly) fails that command: the broken
+// pipe of the shut-down socket does not end the process.
+TEST_F(RankRedis, APoolClosedMidWriteFailsTheCommandNotTheProcess) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  int peer = -1;
+  std::thread accepting([&] { peer = ::accept(listener, nullptr, nullptr); });  // and never reads
+  RedisPool pool("127.0.0.1", ntohs(address.sin_port), 20000);
+  bool answered = true;
+  std::thread writing([&] {
+    // Far larger than the socket buffers: the send waits for a reader.
+    answered = static_cast<bool>(pool.run(Command{"SET", "test:pool:big", std::string(64u << 20, 'x')}));
+  });
+  accepting.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pool.close();
+  writing.join();
+  EXPECT_FALSE(answered);
+  ::close(peer);
+  ::close(listener);
 }
 
 // An instance stopped while its follower waits on the stream stops without
