@@ -2,6 +2,7 @@
 
 #include "engine/action/Actions.h"
 #include "engine/runtime/Director.h"
+#include "engine/scene/TextureCache.h"
 #include "game/online/ScoreService.h"
 #include "game/slot/gameScene.h"
 #include "game/state/gameData.h"
@@ -28,7 +29,19 @@ bool SplashScene::init() {
   // A cash operation whose answer the last run never saw is settled now.
   leaderboard->resendPendingCash();
   scheduleOnce(&SplashScene::changeMainScene, kHandOverSeconds);
+  picturesToLoad = gameScene::pictures();
+  // Begun once the splash has been shown: its own first frame waits for no picture of the machine.
+  schedule(&SplashScene::loadNextPicture, 0, REPEAT_FOREVER, kFirstPictureSeconds);
   return true;
+}
+
+void SplashScene::loadNextPicture(float /*dt*/) {
+  if (picturesToLoad.empty()) {
+    unschedule(&SplashScene::loadNextPicture);
+    return;
+  }
+  engine::TextureCache::getInstance()->addImage(picturesToLoad.back());
+  picturesToLoad.pop_back();
 }
 
 void SplashScene::changeMainScene(float /*dt*/) { engine::Director::getInstance()->replaceScene(gameScene::scene()); }

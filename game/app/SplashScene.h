@@ -2,7 +2,12 @@
 // The loading screen: its background, a four-frame loading animation, the
 // start of the background score service (which registers the device when no
 // device key is stored), and after 1.0 s the hand-over to the slot machine,
-// whether or not the score service has had an answer.
+// whether or not the score service has had an answer. While it waits it
+// loads the machine's pictures, one a frame, so that the machine opens
+// without decoding them.
+#include <string>
+#include <vector>
+
 #include "engine/scene/Scene.h"
 #include "game/ui/GraphicsBase.h"
 
@@ -17,10 +22,15 @@ class SplashScene : public GraphicsBase {
   static engine::Ptr<engine::Scene> scene();
   bool init() override;
   void changeMainScene(float dt);
+  void loadNextPicture(float dt);
 
   // Where the loading animation's top-left corner goes, from the screen's top-left.
   static constexpr int kLoadingOffsetX = 139;
   static constexpr int kLoadingTop = 865;
   static constexpr float kFrameSeconds = 0.325f;
   static constexpr float kHandOverSeconds = 1.0f;
+  static constexpr float kFirstPictureSeconds = 0.1f;
+
+ private:
+  std::vector<std::string> picturesToLoad;
 };

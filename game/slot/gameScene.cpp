@@ -57,7 +57,7 @@ bool gameScene::init() {
 
   enforceRecordInvariants(record);
 
-  symbolSet = 1;
+  symbolSet = kSymbolSet;
   getItemList();
   initGame11();
   rankText = kPostScore;

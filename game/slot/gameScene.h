@@ -45,6 +45,9 @@ class gameScene : public GraphicsBase {
   static engine::Ptr<engine::Scene> scene();
   bool init() override;
   ~gameScene() override;
+  // The pictures a machine shows as it opens; the splash loads them while it
+  // waits, so that opening the machine decodes none of them.
+  static std::vector<std::string> pictures();
 
   // --- buttons ---------------------------------------------------------------
   void spinCallback(engine::Ref* sender);
@@ -128,7 +131,9 @@ class gameScene : public GraphicsBase {
   engine::Label* rankTitle = nullptr;
   engine::LabelBMFont* jackpotBanner = nullptr;
 
-  int32_t symbolSet = 1;
+  // The symbol pictures' set: "item<set><symbol>.png".
+  static constexpr int32_t kSymbolSet = 1;
+  int32_t symbolSet = kSymbolSet;
   int32_t bonusCountdown = 20;
   bool ratePromptShown = false;
   int32_t spinCounter = 1;

@@ -23,16 +23,31 @@ constexpr float kTitleSize = 28;
 
 std::string themed(const char* name) { return std::string(kTheme) + name; }
 
+std::string symbolPicture(int set, int symbol) {
+  char picture[32];
+  std::snprintf(picture, sizeof picture, "item%d%d.png", set, symbol + 1);
+  return picture;
+}
+
 }  // namespace
+
+std::vector<std::string> gameScene::pictures() {
+  std::vector<std::string> names;
+  for (const char* name : {"BG.png", "Top.png", "middle.png", "slotbackactive.png", "bottom.png", "wheel1.png",
+                           "hold.png", "CashOut1.png", "CashOut2.png", "SingleLine1.png", "SingleLine2.png", "Bet1.png",
+                           "Bet2.png", "Spin1.png", "Spin2.png", "trans1.png", "goback.png"})
+    names.push_back(themed(name));
+  for (int k = 0; k < slot::kSymbolCount; ++k) names.push_back(symbolPicture(kSymbolSet, k));
+  names.insert(names.end(), {"jackpot2.png", "freespins.png"});
+  return names;
+}
 
 void gameScene::getItemList() {
   symbolItems.clear();
   for (int k = 0; k < slot::kSymbolCount; ++k) {
-    char picture[32];
-    std::snprintf(picture, sizeof picture, "item%d%d.png", symbolSet, k + 1);
     const slot::SymbolPayouts& pays = slot::kPayTable[static_cast<size_t>(k)];
     std::vector<slot::winCount> entries(pays.payouts.begin(), pays.payouts.begin() + pays.size);
-    symbolItems.push_back(engine::make<shapeItem>(k, picture, std::move(entries)));
+    symbolItems.push_back(engine::make<shapeItem>(k, symbolPicture(symbolSet, k), std::move(entries)));
   }
 }
 
