@@ -19,9 +19,9 @@
 // they handle the player's gesture, and the game hears a tap at its next
 // frame; so on each touch end and mouse release the page hands the input
 // waiting in SDL's queue to the game at once (ornaly_take_input), and a box
-// the tap focuses gets its field focused inside the gesture. A field that lost
-// the focus meanwhile (the keyboard closed, another window) takes it back on
-// the next tap while its box still has the focus.
+// the tap focuses gets its field focused inside the gesture. A tap on the box
+// that has the focus focuses its field again, bringing back a keyboard the
+// player put away or a focus lost to another window.
 mergeInto(LibraryManager.library, {
   $OrnalyTextEntry__postset: 'OrnalyTextEntry.listen();',
   $OrnalyTextEntry: {
@@ -89,9 +89,13 @@ mergeInto(LibraryManager.library, {
 
     listen: function() {
       var T = OrnalyTextEntry;
+      // A box that still has the focus after the tap was tapped itself: its
+      // field is focused afresh, which brings back a keyboard the player had
+      // put away (a field that kept the focus would not show it again).
       function takeInput() {
         if (Module['_ornaly_take_input']) Module['_ornaly_take_input']();
-        if (!T.active || document.activeElement === T.input) return;
+        if (!T.active) return;
+        if (document.activeElement === T.input) T.input.blur();
         T.sync(true);  // what the box took meanwhile
         T.input.focus({preventScroll: true});
       }

@@ -434,6 +434,16 @@ class TextEntry(PageCase):
         entry.send_keys('0123456789')
         browser.wait_for(lambda: self.box(browser, 'Enter User Name')['text'] == 'kimz012345', 5, 'the limit')
         self.assertEqual(self.field(browser)['value'], 'kimz012345')
+        # Another tap on the box focuses the field again inside the touch (a keyboard put away comes back),
+        # keeping what was typed.
+        browser.js('window.focusAtTouchEnd = null; document.getElementById(arguments[0]).addEventListener("blur",'
+                   ' function() { window.refocused = true; }, {once: true});', self.FIELD)
+        browser.touch(*NAME_BOX)
+        self.assertTrue(browser.js('return window.refocused === true'), 'the field was focused afresh')
+        self.assertEqual(browser.js('return window.focusAtTouchEnd'), self.FIELD)
+        self.assertTrue(self.box(browser, 'Enter User Name')['editing'])
+        self.assertEqual(self.field(browser)['value'], 'kimz012345')
+        entry = browser.driver.switch_to.active_element
         if os.environ.get('ORNALY_WEB_KEEP'):
             browser.driver.save_screenshot(os.path.join(os.environ['ORNALY_WEB_KEEP'], 'phone-login.png'))
 
