@@ -92,7 +92,7 @@ bool MemoryRanks::load(Board board, std::span<const RankRow> rows) {
 }
 
 MemoryRanks::Shelf* MemoryRanks::atPeriod(Board board, std::int64_t period,
-                                          std::unique_lock<std::shared_mutex>& guard) {
+                                          std::unique_lock<ReadMostlyMutex>& guard) {
   Shelf& shelf = current(board);
   guard = std::unique_lock(shelf.lock);
   const std::int64_t held = shelf.period.load(std::memory_order_relaxed);
@@ -106,19 +106,19 @@ MemoryRanks::Shelf* MemoryRanks::atPeriod(Board board, std::int64_t period,
 
 void MemoryRanks::setIn(Board board, std::int64_t period, PlayerId player, double score) {
   if (!std::isfinite(score)) return;
-  std::unique_lock<std::shared_mutex> guard;
+  std::unique_lock<ReadMostlyMutex> guard;
   if (Shelf* shelf = atPeriod(board, period, guard)) shelf->order.set(player, score);
 }
 
 void MemoryRanks::eraseIn(Board board, std::int64_t period, PlayerId player) {
-  std::unique_lock<std::shared_mutex> guard;
+  std::unique_lock<ReadMostlyMutex> guard;
   if (Shelf* shelf = atPeriod(board, period, guard)) shelf->order.erase(player);
 }
 
 void MemoryRanks::replace(Board board, std::int64_t period, std::span<const RankRow> rows) {
   SortedBlocks fresh;
   fresh.build(rows);
-  std::unique_lock<std::shared_mutex> guard;
+  std::unique_lock<ReadMostlyMutex> guard;
   if (Shelf* shelf = atPeriod(board, period, guard)) shelf->order = std::move(fresh);
 }
 

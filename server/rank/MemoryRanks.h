@@ -1,8 +1,10 @@
 #pragma once
 // Ranks held in this process: one sorted-block order per board, each behind
-// a reader/writer lock so rank queries from many threads run side by side.
-#include "server/rank/SortedBlocks.h"
+// a reader/writer lock (striped by thread) so rank queries from many threads
+// run side by side.
 #include "server/rank/Ranks.h"
+#include "server/rank/ReadMostlyMutex.h"
+#include "server/rank/SortedBlocks.h"
 
 #include <array>
 #include <atomic>
@@ -37,7 +39,7 @@ class MemoryRanks final : public Ranks {
 
  private:
   struct Shelf {
-    mutable std::shared_mutex lock;
+    mutable ReadMostlyMutex lock;
     SortedBlocks order;
     std::atomic<std::int64_t> period{0};
   };
@@ -45,7 +47,7 @@ class MemoryRanks final : public Ranks {
   Shelf& current(Board board);
   // The board under its write lock, moved on to `period` if that is later;
   // nullptr when `period` is earlier than the board's.
-  Shelf* atPeriod(Board board, std::int64_t period, std::unique_lock<std::shared_mutex>& guard);
+  Shelf* atPeriod(Board board, std::int64_t period, std::unique_lock<ReadMostlyMutex>& guard);
 
   RankClock clock_;
   std::array<Shelf, std::size(allBoards)> shelves_;
