@@ -7,7 +7,11 @@
 // p99 and processor time per request (the figure a busy machine disturbs
 // least), and the machine's load while it ran.
 //
-//   http_floor_bench [players] [seconds per round] [rounds] [server threads] [path of ornaly-server]
+//   http_floor_bench [--busy N] [players] [seconds per round] [rounds] [server threads] [path of ornaly-server]
+//
+// --busy N loads the machine the same way for both: N threads of this
+// program spin on their own for the whole run (a loaded machine on demand,
+// beside whatever else runs).
 //
 // Needs wrk and nginx (scripts/setup installs both).
 #include "TempDir.h"
@@ -18,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -198,14 +203,46 @@ bool writeWrkScript(const std::string& path) {
   return static_cast<bool>(script);
 }
 
+// Threads that keep processors busy until destroyed.
+class Spinners {
+ public:
+  explicit Spinners(int count) {
+    for (int i = 0; i < count; ++i)
+      threads_.emplace_back([this] {
+        std::uint64_t spins = 0;
+        while (!stop_.load(std::memory_order_relaxed)) ++spins;
+        sink_.fetch_add(spins, std::memory_order_relaxed);
+      });
+  }
+  ~Spinners() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> sink_{0};
+  std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::int64_t players = argc > 1 ? std::atoll(argv[1]) : 1'000'000;
-  const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-  const int serverThreads = argc > 4 ? std::atoi(argv[4]) : 8;
-  const std::string binary = argc > 5 ? argv[5] : ORNALY_SERVER_BINARY;
+  std::vector<std::string> args;
+  int busy = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--busy" && i + 1 < argc) {
+      busy = std::atoi(argv[++i]);
+    } else {
+      args.emplace_back(argv[i]);
+    }
+  }
+  auto arg = [&](std::size_t index) -> const char* { return index < args.size() ? args[index].c_str() : nullptr; };
+  const std::int64_t players = arg(0) ? std::atoll(arg(0)) : 1'000'000;
+  const double seconds = arg(1) ? std::atof(arg(1)) : 5.0;
+  const int rounds = arg(2) ? std::atoi(arg(2)) : 3;
+  const int serverThreads = arg(3) ? std::atoi(arg(3)) : 8;
+  const std::string binary = arg(4) ? arg(4) : ORNALY_SERVER_BINARY;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   for (const char* tool : {kWrk, kNginx}) {
     if (access(tool, X_OK) != 0) {
@@ -253,6 +290,8 @@ int main(int argc, char** argv) {
   std::printf("wrk: %d threads, %d connections, %.0f s a round, %d rounds; %u cores, load average before: %s\n",
               kWrkThreads, kWrkConnections, seconds, rounds, std::thread::hardware_concurrency(),
               loadAverage().c_str());
+  if (busy > 0) std::printf("machine loaded by %d spinning threads of this bench for the whole run\n", busy);
+  Spinners spinners(busy);
 
   runWrk(ours, server.pid(), dir.file("myrank.lua"), dir.file("keys.txt"), 2);  // warm both up
   runWrk(nginxPort, nginx.pid(), dir.file("myrank.lua"), dir.file("keys.txt"), 2);
