@@ -1,14 +1,25 @@
 #include "server/api/Metrics.h"
 
+#include "server/rank/ReadMostlyMutex.h"
+
 #include <cstdio>
 
 namespace ornaly::api {
 
-Metrics::Metrics(std::vector<std::string> routes) : names_(std::move(routes)), routes_(names_.size()) {}
+Metrics::Metrics(std::vector<std::string> routes) : names_(std::move(routes)), routes_(kStripes * names_.size()) {}
+
+std::size_t Metrics::threadStripe() { return rank::threadStripe(kStripes); }
+
+template <class Field>
+std::uint64_t Metrics::sum(std::size_t route, Field field) const {
+  std::uint64_t total = 0;
+  for (std::size_t stripe = 0; stripe < kStripes; ++stripe) total += field(routes_[stripe * names_.size() + route]).load();
+  return total;
+}
 
 void Metrics::record(std::size_t route, int httpStatus, double seconds) {
-  if (route >= routes_.size()) return;
-  Route& r = routes_[route];
+  if (route >= names_.size()) return;
+  Route& r = counters(route);
   std::size_t cls = kClasses.size() - 1;
   for (std::size_t i = 0; i < kClasses.size(); ++i) {
     if (kClasses[i] == httpStatus / 100) cls = i;
@@ -22,7 +33,7 @@ void Metrics::record(std::size_t route, int httpStatus, double seconds) {
 }
 
 void Metrics::refused(std::size_t route) {
-  if (route < routes_.size()) routes_[route].refusals.fetch_add(1, std::memory_order_relaxed);
+  if (route < names_.size()) counters(route).refusals.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::string Metrics::render() const {
@@ -30,9 +41,9 @@ std::string Metrics::render() const {
   char line[256];
   out += "# HELP ornaly_requests_refused_total Requests refused (error answers and refused logins), by route.\n";
   out += "# TYPE ornaly_requests_refused_total counter\n";
-  for (std::size_t i = 0; i < routes_.size(); ++i) {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
     std::snprintf(line, sizeof line, "ornaly_requests_refused_total{route=\"%s\"} %llu\n", names_[i].c_str(),
-                  static_cast<unsigned long long>(routes_[i].refusals.load()));
+                  static_cast<unsigned long long>(sum(i, [](const Route& r) -> auto& { return r.refusals; })));
     out += line;
   }
   out +=
@@ -49,20 +60,19 @@ std::string Metrics::render() const {
   }
   out += "# HELP ornaly_requests_total Requests answered, by route and status class.\n";
   out += "# TYPE ornaly_requests_total counter\n";
-  for (std::size_t i = 0; i < routes_.size(); ++i) {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
     for (std::size_t c = 0; c < kClasses.size(); ++c) {
       std::snprintf(line, sizeof line, "ornaly_requests_total{route=\"%s\",code=\"%dxx\"} %llu\n", names_[i].c_str(),
-                    kClasses[c], static_cast<unsigned long long>(routes_[i].byClass[c].load()));
+                    kClasses[c], static_cast<unsigned long long>(sum(i, [c](const Route& r) -> auto& { return r.byClass[c]; })));
       out += line;
     }
   }
   out += "# HELP ornaly_request_seconds Time from a complete request to its answer.\n";
   out += "# TYPE ornaly_request_seconds histogram\n";
-  for (std::size_t i = 0; i < routes_.size(); ++i) {
-    const Route& r = routes_[i];
+  for (std::size_t i = 0; i < names_.size(); ++i) {
     std::uint64_t cumulative = 0;
     for (std::size_t b = 0; b <= kBuckets.size(); ++b) {
-      cumulative += r.buckets[b].load();
+      cumulative += sum(i, [b](const Route& r) -> auto& { return r.buckets[b]; });
       if (b < kBuckets.size()) {
         std::snprintf(line, sizeof line, "ornaly_request_seconds_bucket{route=\"%s\",le=\"%g\"} %llu\n",
                       names_[i].c_str(), kBuckets[b], static_cast<unsigned long long>(cumulative));
@@ -73,10 +83,10 @@ std::string Metrics::render() const {
       out += line;
     }
     std::snprintf(line, sizeof line, "ornaly_request_seconds_sum{route=\"%s\"} %.6f\n", names_[i].c_str(),
-                  r.microseconds.load() / 1e6);
+                  static_cast<double>(sum(i, [](const Route& r) -> auto& { return r.microseconds; })) / 1e6);
     out += line;
     std::snprintf(line, sizeof line, "ornaly_request_seconds_count{route=\"%s\"} %llu\n", names_[i].c_str(),
-                  static_cast<unsigned long long>(r.count.load()));
+                  static_cast<unsigned long long>(sum(i, [](const Route& r) -> auto& { return r.count; })));
     out += line;
   }
   return out;

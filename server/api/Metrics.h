@@ -1,6 +1,8 @@
 #pragma once
 // Request counts and latency histograms per route, kept in atomics so every
-// server thread records without a lock; rendered in the Prometheus text format.
+// server thread records without a lock, in stripes by thread (each on cache
+// lines of its own, summed when rendered) so threads counting the same route
+// do not fight over one line; rendered in the Prometheus text format.
 #include "server/rank/Ranks.h"
 
 #include <array>
@@ -35,7 +37,8 @@ class Metrics {
                                                       0.005,   0.01,   0.025,   0.1,    0.5,   2.0};
   static constexpr std::array<int, 5> kClasses = {2, 3, 4, 5, 1};  // status / 100
 
-  struct Route {
+  static constexpr std::size_t kStripes = 16;
+  struct alignas(64) Route {
     std::array<std::atomic<std::uint64_t>, kClasses.size()> byClass{};
     std::array<std::atomic<std::uint64_t>, kBuckets.size() + 1> buckets{};
     std::atomic<std::uint64_t> count{0};
@@ -43,8 +46,15 @@ class Metrics {
     std::atomic<std::uint64_t> refusals{0};
   };
 
+  // This thread's counters of a route.
+  Route& counters(std::size_t route) { return routes_[threadStripe() * names_.size() + route]; }
+  static std::size_t threadStripe();
+  // A route's count summed over the stripes.
+  template <class Field>
+  std::uint64_t sum(std::size_t route, Field field) const;
+
   std::vector<std::string> names_;
-  std::vector<Route> routes_;
+  std::vector<Route> routes_;  // kStripes rows of one Route per name
   std::atomic<std::uint64_t> heldLines_{0};
   std::array<std::atomic<std::uint64_t>, 2> connectionRefusals_{};  // by ConnectionRefusal
 };

@@ -11,6 +11,14 @@
 
 namespace ornaly::rank {
 
+// This thread's one of `stripes` slots: threads are given slots in turn,
+// each keeping its own for life.
+inline std::size_t threadStripe(std::size_t stripes) {
+  static std::atomic<std::size_t> next{0};
+  thread_local const std::size_t taken = next.fetch_add(1, std::memory_order_relaxed);
+  return taken % stripes;
+}
+
 class ReadMostlyMutex {
  public:
   void lock() {
@@ -19,21 +27,15 @@ class ReadMostlyMutex {
   void unlock() {
     for (auto& stripe : stripes_) stripe.mutex.unlock();
   }
-  void lock_shared() { stripes_[mine()].mutex.lock_shared(); }
-  void unlock_shared() { stripes_[mine()].mutex.unlock_shared(); }
+  // unlock_shared finds the stripe lock_shared took: a thread keeps its own.
+  void lock_shared() { stripes_[threadStripe(kStripes)].mutex.lock_shared(); }
+  void unlock_shared() { stripes_[threadStripe(kStripes)].mutex.unlock_shared(); }
 
  private:
   static constexpr std::size_t kStripes = 16;
   struct alignas(64) Stripe {
     std::shared_mutex mutex;
   };
-  // Threads are given stripes in turn, each keeping its own for life (an
-  // unlock_shared must find the stripe its lock_shared took).
-  static std::size_t mine() {
-    static std::atomic<std::size_t> next{0};
-    thread_local const std::size_t stripe = next.fetch_add(1, std::memory_order_relaxed) % kStripes;
-    return stripe;
-  }
   std::array<Stripe, kStripes> stripes_;
 };
 
