@@ -298,7 +298,7 @@ std::optional<store::Account> accountOf(Call& call, const std::string& token, Re
 }
 
 std::optional<store::DeviceId> deviceOf(Call& call, std::string_view key, Response& out) {
-  auto device = auth::looksLikeToken(key) ? call.devices.find(call.storeOf(), auth::tokenDigest(key)) : std::nullopt;
+  auto device = auth::looksLikeToken(key) ? call.devices.find(call.storeOf(), key) : std::nullopt;
   if (!device) out = failure(403, "unknown device, register it first");
   return device;
 }

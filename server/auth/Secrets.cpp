@@ -32,11 +32,22 @@ std::string newToken() {
   return hex(bytes, sizeof bytes);
 }
 
-std::string tokenHash(std::string_view token) { return digestHex(tokenDigest(token)); }
+std::string tokenHash(std::string_view token) {
+  auto d = digest(token);
+  return hex(d.data(), d.size());
+}
 
-TokenDigest tokenDigest(std::string_view token) { return digest(token); }
-
-std::string digestHex(const TokenDigest& bytes) { return hex(bytes.data(), bytes.size()); }
+Fingerprint fingerprint(std::string_view text) {
+  static const auto key = [] {
+    std::array<unsigned char, crypto_shorthash_siphashx24_KEYBYTES> k;
+    randombytes_buf(k.data(), k.size());
+    return k;
+  }();
+  static_assert(sizeof(Fingerprint) == crypto_shorthash_siphashx24_BYTES);
+  Fingerprint out;
+  crypto_shorthash_siphashx24(out.data(), reinterpret_cast<const unsigned char*>(text.data()), text.size(), key.data());
+  return out;
+}
 
 bool looksLikeToken(std::string_view text) {
   if (text.size() != 32) return false;
@@ -85,12 +96,12 @@ void verifyNothing(std::string_view password, const PasswordCost& cost) {
 CredentialCheck::CredentialCheck(std::string_view credential) : configured_(!credential.empty()) {
   std::string expected = "Basic ";
   expected += credential;
-  expected_ = digest(expected);
+  expected_ = fingerprint(expected);
 }
 
 bool CredentialCheck::matches(std::string_view header) const {
   if (!configured_) return false;
-  auto given = digest(header);
+  auto given = fingerprint(header);
   return sodium_memcmp(given.data(), expected_.data(), given.size()) == 0;
 }
 

@@ -19,10 +19,12 @@ std::string newToken();
 // What the store keeps instead of a token: BLAKE2b-256 of it, in hex. Tokens
 // carry 128 random bits, so a fast hash is enough.
 std::string tokenHash(std::string_view token);
-// The same hash as bytes (tokenHash is their hex), for in-memory lookups.
-using TokenDigest = std::array<unsigned char, 32>;
-TokenDigest tokenDigest(std::string_view token);
-std::string digestHex(const TokenDigest& digest);
+// A fast fingerprint of a secret for in-memory lookups and comparisons:
+// SipHash-2-4 with 128 bits of output under a key drawn when the process
+// starts, so nobody can aim two texts at one fingerprint (by chance: about
+// 2^-85 for four million of them). A tenth of the time of tokenHash.
+using Fingerprint = std::array<unsigned char, 16>;
+Fingerprint fingerprint(std::string_view text);
 // A token as the client sends it: exactly 32 lower-case hex digits.
 bool looksLikeToken(std::string_view text);
 // Public name of a leaderboard entry or account in lists: "p" and 12 hex digits.
@@ -40,8 +42,8 @@ bool verifyPassword(const std::string& hash, std::string_view password);
 void verifyNothing(std::string_view password, const PasswordCost& cost);
 
 // The "KelvoraAuth" check for one configured credential: a header value
-// matches "Basic " + credential, compared in constant time over hashes of
-// both (so lengths leak nothing either); the credential's own hash is taken
+// matches "Basic " + credential, compared in constant time over fingerprints
+// of both (so lengths leak nothing either); the credential's own is taken
 // once. An empty credential admits nobody.
 class CredentialCheck {
  public:
@@ -49,7 +51,7 @@ class CredentialCheck {
   bool matches(std::string_view header) const;
 
  private:
-  TokenDigest expected_{};
+  Fingerprint expected_{};
   bool configured_;
 };
 
