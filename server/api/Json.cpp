@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
+#include <optional>
 
 namespace ornaly::api {
 
@@ -128,7 +128,7 @@ bool cleanText(std::string_view text) {
   return true;
 }
 
-Answer::Answer(std::string_view status) : writer_(out_) {
+Answer::Answer(std::string_view status) : levelPool_(levels_, sizeof levels_), writer_(out_, &levelPool_) {
   out_.text.reserve(64);  // a rank answer or a short failure in one allocation
   writer_.StartObject();
   add("status", status);

@@ -6,11 +6,9 @@
 // The game strips spaces from its bodies and writes whole numbers as 500.0:
 // integers are accepted as any JSON number with no fractional part.
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,8 +82,12 @@ class Answer {
     void Put(char c) { text.push_back(c); }
     void Flush() {}
   };
+  using Pool = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
   Out out_;
-  rapidjson::Writer<Out> writer_;
+  // The writer's stack of open objects and arrays, in memory of this object.
+  alignas(16) char levels_[1024];
+  Pool levelPool_;
+  rapidjson::Writer<Out, rapidjson::UTF8<>, rapidjson::UTF8<>, Pool> writer_;
   bool inRow_ = false;
   bool inArray_ = false;
 };
