@@ -78,6 +78,26 @@ if #last > 0 then id = last[1][1] end
 return {seq or '0', id, redis.call('GET', KEYS[3]) or ''}
 )";
 
+// One slice of a board after the entry last read, taken from where that
+// entry stands. A write that moved or removed it since is undone for the
+// moment of the read and redone at once, inside the script, so no client
+// ever sees it (the slice then lacks its new place: the change stream
+// brings that).
+// KEYS: the board. ARGV: the last entry's stored score (empty for the
+// first slice) and member, the slice's size.
+constexpr const char* sliceScript = R"(
+local key, score, member, count = KEYS[1], ARGV[1], ARGV[2], tonumber(ARGV[3])
+if score == '' then return redis.call('ZRANGE', key, 0, count - 1, 'WITHSCORES') end
+local now = redis.call('ZSCORE', key, member)
+if now ~= score then redis.call('ZADD', key, score, member) end
+local start = redis.call('ZRANK', key, member) + 1
+local slice = redis.call('ZRANGE', key, start, start + count - 1, 'WITHSCORES')
+if now ~= score then
+  if now then redis.call('ZADD', key, now, member) else redis.call('ZREM', key, member) end
+end
+return slice
+)";
+
 const char* kindName(Change::Kind kind) {
   switch (kind) {
     case Change::Kind::set: return "set";
@@ -212,27 +232,42 @@ std::optional<std::string> RedisBoards::claimGeneration() {
 }
 
 std::optional<std::vector<RankRow>> RedisBoards::snapshot(Board board, std::int64_t period) {
-  constexpr std::size_t slice = 50000;
-  const std::string key = periodKey(board, period);
+  constexpr std::size_t count = 50000;
   std::vector<RankRow> rows;
-  for (std::size_t start = 0;; start += slice) {
-    Reply reply = pool_.run(
-        Command{"ZRANGE", key, std::to_string(start), std::to_string(start + slice - 1), "WITHSCORES"});
-    if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements % 2 != 0) return std::nullopt;
-    for (std::size_t i = 0; i + 1 < reply->elements; i += 2) {
-      const std::optional<PlayerId> player = playerOf(textOf(*reply->element[i]));
-      const std::optional<double> score = scoreOf(textOf(*reply->element[i + 1]));
-      if (!player || !score || !std::isfinite(*score)) {
-        rankLog("a Redis rank entry that this server did not write, on %s", boardName(board));
-        continue;
-      }
-      rows.push_back({*player, *score, 0});
-    }
-    if (reply->elements < 2 * slice) break;
+  BoardCursor cursor;
+  while (!cursor.done) {
+    std::optional<std::vector<RankRow>> part = slice(board, period, cursor, count);
+    if (!part) return std::nullopt;
+    rows.insert(rows.end(), part->begin(), part->end());
   }
-  // Slices of a board that changes while it is read may show a player twice;
-  // the change stream brings the latest score either way.
+  // A player a write moved while the board was read may be in two slices
+  // (the later one, read last, wins) or in none (it moved into what was read
+  // already); the change stream brings its latest score either way.
   return rowsToRank(Board::allTime, rows, 0);
+}
+
+std::optional<std::vector<RankRow>> RedisBoards::slice(Board board, std::int64_t period, BoardCursor& cursor,
+                                                       std::size_t count) {
+  if (cursor.done) return std::vector<RankRow>{};
+  Reply reply = pool_.run(Command{"EVAL", sliceScript, "1", periodKey(board, period), cursor.score, cursor.member,
+                                  std::to_string(count)});
+  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements % 2 != 0) return std::nullopt;
+  std::vector<RankRow> rows;
+  for (std::size_t i = 0; i + 1 < reply->elements; i += 2) {
+    const std::string memberText = textOf(*reply->element[i]);
+    const std::string scoreText = textOf(*reply->element[i + 1]);
+    cursor.member = memberText;
+    cursor.score = scoreText;
+    const std::optional<PlayerId> player = playerOf(memberText);
+    const std::optional<double> score = scoreOf(scoreText);
+    if (!player || !score || !std::isfinite(*score)) {
+      rankLog("a Redis rank entry that this server did not write, on %s", boardName(board));
+      continue;
+    }
+    rows.push_back({*player, *score, 0});
+  }
+  cursor.done = reply->elements < 2 * count;
+  return rows;
 }
 
 std::optional<std::vector<Change>> RedisBoards::changesAfter(RedisPool& reader, const std::string& after, int blockMs) {

@@ -46,6 +46,14 @@ struct StreamHead {
   std::string generation;
 };
 
+// Where a read of a board in slices stands: the last entry read, as Redis
+// holds it (its stored score and member), empty before the first slice.
+struct BoardCursor {
+  std::string score;
+  std::string member;
+  bool done = false;  // the last slice has been read
+};
+
 class RedisBoards {
  public:
   explicit RedisBoards(const RankSettings& settings);
@@ -63,8 +71,14 @@ class RedisBoards {
   std::optional<StreamHead> head();
   // The boards' generation, made now if there is none.
   std::optional<std::string> claimGeneration();
-  // The board of `period` as Redis holds it, read in slices.
+  // The board of `period` as Redis holds it, read in slices (see slice).
   std::optional<std::vector<RankRow>> snapshot(Board board, std::int64_t period);
+  // Up to `count` entries of the board in rank order, the first ones after
+  // the cursor's entry, read in one script; advances the cursor. Slices
+  // start where the last entry read would stand now, not at a rank counted
+  // before, so an entry that no write touches while the board is read is in
+  // exactly one slice however the others move meanwhile.
+  std::optional<std::vector<RankRow>> slice(Board board, std::int64_t period, BoardCursor& cursor, std::size_t count);
   // The changes after entry `after`, waiting up to blockMs for the first;
   // empty when none came, nullopt when Redis could not be read. `reader` is a
   // connection of the caller's own, since the call blocks it.

@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -352,6 +354,75 @@ TEST_F(RankRedis, AnEmptiedRedisIsRefilledFromTheStore) {
     ASSERT_TRUE(settle({first.get(), second.get()}));
   }
   for (SharedRanks* ranks : {first.get(), second.get()}) ranks->setHooks({});
+}
+
+// A board read in slices while writes move its entries: every entry no write
+// touched is read, however the others moved between two slices (a rank
+// counted before the move would skip or repeat one), and a moved entry read
+// twice ends with its later score.
+TEST_F(RankRedis, ABoardReadInSlicesKeepsEveryEntryAWriteDidNotTouch) {
+  const std::int64_t now = wednesday2026_12_23;
+  const std::int64_t period = periodOf(Board::allTime, now);
+  const Board boards[] = {Board::allTime};
+  struct Case {
+    const char* what;
+    PlayerId moved;
+    std::optional<double> score;  // its new score; none: erased
+  };
+  // Players 1..10 with scores 100, 90, …, 10; the first slice reads 1..4.
+  const Case cases[] = {
+      {"an entry already read drops behind the cursor", 2, 5},
+      {"the last entry read drops to the bottom", 4, 5},
+      {"the last entry read is erased", 4, std::nullopt},
+      {"an entry already read is erased", 1, std::nullopt},
+      {"an entry not read yet rises above the cursor", 8, 200},
+      {"the last entry read rises to the top", 4, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RedisBoards redis(redisRankSettings());
+    for (PlayerId player = 1; player <= 10; ++player)
+      ASSERT_TRUE(redis.write(Change::Kind::set, player, 110.0 - 10.0 * static_cast<double>(player), boards, now));
+    BoardCursor cursor;
+    std::optional<std::vector<RankRow>> first = redis.slice(Board::allTime, period, cursor, 4);
+    ASSERT_TRUE(first && first->size() == 4u && !cursor.done);
+    if (c.score)
+      ASSERT_TRUE(redis.write(Change::Kind::set, c.moved, *c.score, boards, now));
+    else
+      ASSERT_TRUE(redis.write(Change::Kind::erase, c.moved, 0, boards, now));
+    std::vector<RankRow> rows = *first;
+    for (int slices = 0; !cursor.done; ++slices) {
+      ASSERT_LT(slices, 10) << "the slices never end";
+      std::optional<std::vector<RankRow>> part = redis.slice(Board::allTime, period, cursor, 4);
+      ASSERT_TRUE(part);
+      rows.insert(rows.end(), part->begin(), part->end());
+    }
+    std::map<PlayerId, double> read;
+    for (const RankRow& row : rows) read[row.player] = row.score;  // a later read wins, as in a rebuild
+    for (PlayerId player = 1; player <= 10; ++player) {
+      if (player == c.moved) continue;
+      EXPECT_EQ(read.count(player), 1u) << "player " << player << " was not read";
+      if (read.count(player)) {
+        EXPECT_EQ(read[player], 110.0 - 10.0 * static_cast<double>(player));
+      }
+    }
+    // The moved entry itself may be read at its old place, its new one or
+    // not at all: the change stream brings its latest score.
+    if (read.count(c.moved)) {
+      const double score = read[c.moved];
+      EXPECT_TRUE(score == 110.0 - 10.0 * static_cast<double>(c.moved) || (c.score && score == *c.score)) << score;
+    }
+    // The cursor's own entry was put back exactly as the write left it.
+    const std::optional<std::vector<RankRow>> after = redis.snapshot(Board::allTime, period);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->size(), c.score ? 10u : 9u);
+    const auto moved =
+        std::find_if(after->begin(), after->end(), [&](const RankRow& row) { return row.player == c.moved; });
+    EXPECT_EQ(moved != after->end(), c.score.has_value());
+    if (moved != after->end()) {
+      EXPECT_EQ(moved->score, *c.score);
+    }
+  }
 }
 
 // Changes an instance never received (a stream trimmed past its position,
