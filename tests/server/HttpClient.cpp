@@ -16,10 +16,9 @@ std::string gameRequest(const std::string& path, const std::string& body, const 
          "\r\n\r\n" + body;
 }
 
-HttpAnswer httpExchange(int port, const std::string& raw) {
-  HttpAnswer answer;
+int connectLoopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return answer;
+  if (fd < 0) return -1;
   timeval timeout{10, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   sockaddr_in address{};
@@ -28,8 +27,15 @@ HttpAnswer httpExchange(int port, const std::string& raw) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
-    return answer;
+    return -1;
   }
+  return fd;
+}
+
+HttpAnswer httpExchange(int port, const std::string& raw) {
+  HttpAnswer answer;
+  const int fd = connectLoopback(port);
+  if (fd < 0) return answer;
   std::size_t sent = 0;
   while (sent < raw.size()) {
     ssize_t n = ::send(fd, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);

@@ -12,6 +12,10 @@ struct HttpAnswer {
   std::string body;
 };
 
+// A blocking TCP connection to 127.0.0.1:port whose reads give up after 10 s
+// without data; -1 when it cannot be made.
+int connectLoopback(int port);
+
 // Sends raw bytes to 127.0.0.1:port and reads one answer.
 HttpAnswer httpExchange(int port, const std::string& raw);
 

@@ -176,17 +176,8 @@ TEST(ProxyHeader, AnyBytesGetAnAnswerAndNeverAnOverrun) {
 // back, or "(closed)" when nothing did.
 std::string exchangeInPieces(int port, const std::vector<std::string>& pieces,
                              std::chrono::milliseconds gap = std::chrono::milliseconds(20)) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  timeval timeout{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return "(no connection)";
-  }
+  const int fd = connectLoopback(port);
+  if (fd < 0) return "(no connection)";
   for (const auto& piece : pieces) {
     ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
     std::this_thread::sleep_for(gap);

@@ -44,19 +44,6 @@ bool makeCertificate(const std::string& certificate, const std::string& key) {
   return ok;
 }
 
-int connectTo(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // One request over TLS, trusting only the given certificate, after PREFIX in
 // the clear (a balancer's PROXY header); the raw answer.
 std::string tlsExchange(int port, const std::string& certificate, const std::string& request,
@@ -65,7 +52,7 @@ std::string tlsExchange(int port, const std::string& certificate, const std::str
   SSL_CTX_load_verify_locations(ctx, certificate.c_str(), nullptr);
   SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
   SSL* ssl = SSL_new(ctx);
-  int fd = connectTo(port);
+  int fd = connectLoopback(port);
   std::string answer;
   SSL_set_fd(ssl, fd);
   bool sent = fd >= 0 && ::send(fd, prefix.data(), prefix.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(prefix.size());
