@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace engine {
 
@@ -28,7 +29,10 @@ bool equals(const rapidjson::Value& member, const std::string& wanted) {
   return false;  // arrays and objects are not compared
 }
 
-bool anyTextContains(const rapidjson::Value& nodes, const std::string& wanted) {
+// Calls seen(text) for every visible node's text, depth first, until it
+// returns true; true when it did.
+template <class Seen>
+bool visitVisibleTexts(const rapidjson::Value& nodes, const Seen& seen) {
   if (!nodes.IsArray()) return false;
   for (const auto& node : nodes.GetArray()) {
     if (!node.IsObject()) continue;
@@ -36,28 +40,25 @@ bool anyTextContains(const rapidjson::Value& nodes, const std::string& wanted) {
     if (visible != node.MemberEnd() && visible->value.IsBool() && !visible->value.GetBool()) continue;
     auto text = node.FindMember("text");
     if (text != node.MemberEnd() && text->value.IsString() &&
-        std::string(text->value.GetString(), text->value.GetStringLength()).find(wanted) != std::string::npos)
+        seen(std::string_view(text->value.GetString(), text->value.GetStringLength())))
       return true;
     auto children = node.FindMember("children");
-    if (children != node.MemberEnd() && anyTextContains(children->value, wanted)) return true;
+    if (children != node.MemberEnd() && visitVisibleTexts(children->value, seen)) return true;
   }
   return false;
 }
 
+bool anyTextContains(const rapidjson::Value& nodes, const std::string& wanted) {
+  return visitVisibleTexts(nodes, [&](std::string_view text) { return text.find(wanted) != std::string_view::npos; });
+}
+
 void collectVisibleTexts(const rapidjson::Value& nodes, std::string& out) {
-  if (!nodes.IsArray()) return;
-  for (const auto& node : nodes.GetArray()) {
-    if (!node.IsObject()) continue;
-    auto visible = node.FindMember("visible");
-    if (visible != node.MemberEnd() && visible->value.IsBool() && !visible->value.GetBool()) continue;
-    auto text = node.FindMember("text");
-    if (text != node.MemberEnd() && text->value.IsString() && text->value.GetStringLength() > 0) {
-      if (!out.empty()) out += " | ";
-      out.append(text->value.GetString(), text->value.GetStringLength());
-    }
-    auto children = node.FindMember("children");
-    if (children != node.MemberEnd()) collectVisibleTexts(children->value, out);
-  }
+  visitVisibleTexts(nodes, [&](std::string_view text) {
+    if (text.empty()) return false;
+    if (!out.empty()) out += " | ";
+    out += text;
+    return false;
+  });
 }
 
 std::string describe(const rapidjson::Value& value) {
